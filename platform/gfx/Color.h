@@ -37,6 +37,35 @@ struct Color {
     bool isClear() const { return alpha <= 0; }
     // "#RRGGBB", or "#RRGGBBAA" when not opaque.
     std::string hexString() const;
+
+    // Readability, as the accessibility guidelines measure it (alpha is
+    // ignored: the colours are taken as opaque).
+    // The relative luminance: 0 for black to 1 for white, the sRGB channels
+    // linearised and weighted as the eye weighs them.
+    double relativeLuminance() const;
+    // From 1 (the same luminance) to 21 (black on white); 4.5 is the least
+    // for body text. Symmetric.
+    static double contrastRatio(Color a, Color b);
+    // This colour made opaque when it reads at least `ratio`:1 against
+    // `background`; else made lighter as little as reading so needs, its
+    // hue kept with as much of its colourfulness as the screen's colours
+    // hold at that lightness (a dark blue becomes the most vivid light blue
+    // that reads, not a grey); white when even white does not read.
+    Color lightenedToContrast(Color background, double ratio) const;
+
+    // The colour in OKLab, a space where equal distances look about equally
+    // different: lightness from 0 (black) to 1 (white); a from green to
+    // red and b from blue to yellow (both 0 for a grey).
+    struct Lab {
+        double lightness = 0;
+        double a = 0;
+        double b = 0;
+    };
+    Lab oklab() const;
+    // How different two colours look (alpha ignored): their distance in
+    // OKLab, 0 for the same colour, 1 from black to white; about 0.02 is
+    // the least that shows.
+    static double difference(Color a, Color b);
 };
 
 }  // namespace gfx

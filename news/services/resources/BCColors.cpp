@@ -1,8 +1,6 @@
 #include "news/services/resources/BCColors.h"
 
-#include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstdint>
 
 #include "libs/environments/HSEnvironment.h"
@@ -22,23 +20,6 @@ std::optional<std::optional<gfx::Color>> settingColor(const char* key) {
     core::Value value = HSEnvironment::sharedEnvironment()->settings()[key];
     if (!value.isString()) return std::nullopt;
     return colorFromRGBString(value.string());
-}
-
-// The relative luminance of an opaque colour, from 0 (black) to 1 (white),
-// as readability guidelines weigh the channels after undoing their gamma.
-double menuRelativeLuminance(gfx::Color color) {
-    auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * linear(color.red) + 0.7152 * linear(color.green) + 0.0722 * linear(color.blue);
-}
-
-double menuContrastRatio(gfx::Color a, gfx::Color b) {
-    double la = menuRelativeLuminance(a), lb = menuRelativeLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-gfx::Color mixedWithWhite(gfx::Color color, double amount) {
-    return {color.red + (1 - color.red) * amount, color.green + (1 - color.green) * amount,
-            color.blue + (1 - color.blue) * amount, color.alpha};
 }
 
 }  // namespace
@@ -80,19 +61,9 @@ gfx::Color bc_menuBackdropLightestColor() { return gfx::Color::fromRGB255(90, 93
 gfx::Color bc_menuChosenColor(gfx::Color color) {
     // A little above 4.5:1, so that rounding the result to whole channel
     // values never takes it under.
-    constexpr double Wanted = 4.55;
-    const gfx::Color backdrop = bc_menuBackdropLightestColor();
-    color.alpha = 1;
-    if (menuContrastRatio(color, backdrop) >= Wanted) return color;
-    // Lighter and lighter towards white (which reads at about 6.7:1 on the
-    // backdrop): the least change that reads keeps the colour's hue.
-    double low = 0, high = 1;
-    for (int step = 0; step < 24; ++step) {
-        double middle = (low + high) / 2;
-        (menuContrastRatio(mixedWithWhite(color, middle), backdrop) >= Wanted ? high : low) = middle;
-    }
-    return mixedWithWhite(color, high);
+    return color.lightenedToContrast(bc_menuBackdropLightestColor(), 4.55);
 }
+
 gfx::Color bc_searchFieldBackgroundColor() { return gfx::Color::fromRGB255(102, 102, 102, 0.1); }
 gfx::Color bc_brivoFrProfileImageBorderColor() { return gfx::Color::fromRGB255(127, 169, 33); }
 gfx::Color bc_brivoFrProfileFooterTextColor() { return bc_brivoGrayTextColor(); }

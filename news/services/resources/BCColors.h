@@ -34,8 +34,11 @@ gfx::Color bc_menuSelectedCellTitleColor();
 gfx::Color bc_menuBackdropLightestColor();
 // What a chosen row of the kit menu shows for an instance's colour: the
 // colour itself (opaque) when it reads at least 4.5:1 against
-// bc_menuBackdropLightestColor, else the colour lightened towards white
-// just enough to read so: a dark blue becomes a light blue, never grey.
+// bc_menuBackdropLightestColor, else the colour made lighter just enough to
+// read so, its hue and as much of its colour kept as the screen shows
+// (gfx::Color::lightenedToContrast): a dark blue becomes the most vivid
+// light blue that reads, which stands out from the grey of the rows not
+// chosen.
 gfx::Color bc_menuChosenColor(gfx::Color color);
 gfx::Color bc_searchFieldBackgroundColor();
 gfx::Color bc_brivoFrProfileImageBorderColor();

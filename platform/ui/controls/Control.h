@@ -90,6 +90,9 @@ public:
     bool isHighlighted() const { return highlighted_; }
     void setHighlighted(bool highlighted);
     unsigned state() const;
+    // Whether a touch that began on the (enabled) control is held: from its
+    // touch down to its lift or cancel.
+    virtual bool isTracking() const { return tracking_; }
 
     // The smallest area that takes touches, centred on the control (none by
     // default: its bounds). A navigation bar gives its items its whole

@@ -111,16 +111,17 @@ void Slider::track(const std::vector<TouchPtr>& touches) {
 }
 
 void Slider::touchesBegan(const std::vector<TouchPtr>& touches, const Event& event) {
+    if (isEnabled()) {
+        dragging_ = true;
+        changedDuringDrag_ = false;
+        track(touches);
+    }
     Control::touchesBegan(touches, event);
-    if (!isEnabled()) return;
-    dragging_ = true;
-    changedDuringDrag_ = false;
-    track(touches);
 }
 
 void Slider::touchesMoved(const std::vector<TouchPtr>& touches, const Event& event) {
-    Control::touchesMoved(touches, event);
     if (dragging_) track(touches);
+    Control::touchesMoved(touches, event);
 }
 
 void Slider::touchesEnded(const std::vector<TouchPtr>& touches, const Event& event) {
@@ -131,6 +132,11 @@ void Slider::touchesEnded(const std::vector<TouchPtr>& touches, const Event& eve
         if (!continuous_ && changedDuringDrag_) sendActionsForControlEvents(ControlEventValueChanged);
     }
     Control::touchesEnded(touches, event);
+}
+
+void Slider::touchesCancelled(const std::vector<TouchPtr>& touches, const Event& event) {
+    dragging_ = false;
+    Control::touchesCancelled(touches, event);
 }
 
 void Slider::describeForDump(core::Dictionary& out) const { out.set("value", value_); }

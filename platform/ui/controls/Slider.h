@@ -3,7 +3,12 @@
 // the thumb along a track (the part left of the thumb in the minimum track
 // colour). A drag sends "value changed" at every move when the slider is
 // continuous, else once when the touch lifts; setValue from code sends
-// nothing. Values outside the range are pinned to it.
+// nothing. Values outside the range are pinned to it. The touch events
+// (touch down, drag inside or outside) are sent once the thumb is under the
+// touch, so that their handlers read the value it points at; while a touch
+// is held (isTracking), a screen that shows a position should leave the
+// thumb to it. A cancelled touch leaves the thumb where it is and sends no
+// "value changed".
 
 #include <optional>
 
@@ -42,6 +47,8 @@ public:
     double xForValue(double value) const;
     double valueForX(double x) const;
 
+    // From the touch down (before its first "value changed") to the lift.
+    bool isTracking() const override { return dragging_; }
     gfx::Size sizeThatFits(gfx::Size size) const override;
     void draw(gfx::Canvas& canvas, const gfx::Rect& rect) override;
     // An enabled slider keeps every touch, so that no pan or swipe around it
@@ -50,6 +57,7 @@ public:
     void touchesBegan(const std::vector<TouchPtr>& touches, const Event& event) override;
     void touchesMoved(const std::vector<TouchPtr>& touches, const Event& event) override;
     void touchesEnded(const std::vector<TouchPtr>& touches, const Event& event) override;
+    void touchesCancelled(const std::vector<TouchPtr>& touches, const Event& event) override;
     void describeForDump(core::Dictionary& out) const override;
 
 private:

@@ -36,8 +36,11 @@ enum class EditingKey : int { SelectAll, DeleteForward, Left, Right, Up, Down, H
 
 // Keys that a window answers as a whole (Window::sendKeyCommand): Tab and
 // Shift+Tab move the keyboard between the text inputs; Return and Escape
-// answer an alert in front (its default and its cancel button).
+// answer a sheet or an alert in front (its default and its cancel button);
+// with none, Escape is the action EscapeAction along the first responder's
+// chain, which a screen answers to cancel what it has open.
 enum class KeyCommand : int { Tab, BackTab, Return, Escape };
+inline constexpr const char* EscapeAction = "cancelWithEscape:";
 
 class Responder : public core::Object {
     CORE_OBJECT(Responder)

@@ -284,8 +284,12 @@ bool Window::sendKeyCommand(KeyCommand command) {
     switch (command) {
         case KeyCommand::Return:
             return sendText("\n");
-        case KeyCommand::Escape:
-            return false;
+        case KeyCommand::Escape: {
+            Responder* first = firstResponder();
+            if (first == nullptr) return false;
+            auto keepFirst = first->ref();
+            return first->tryToPerform(EscapeAction, nullptr);
+        }
         case KeyCommand::Tab:
         case KeyCommand::BackTab:
             break;

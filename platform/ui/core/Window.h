@@ -53,11 +53,12 @@ public:
     bool sendDeleteBackward();
     bool sendEditingKey(EditingKey key);
     // Tab, Shift+Tab, Return and Escape. A view in front that takes the keys
-    // (View::takesKeysInFront: an alert) answers them alone. Otherwise Tab
-    // and Shift+Tab give the keyboard to the next or the previous of the
-    // text inputs (textInputsInReadingOrder, going round; from none, the
-    // first or the last), Return is typed ("\n", sendText) and Escape is
-    // not taken. While a view in front takes the keys, sendText,
+    // (View::takesKeysInFront: an alert, an action sheet, the share sheet)
+    // answers them alone. Otherwise Tab and Shift+Tab give the keyboard to
+    // the next or the previous of the text inputs (textInputsInReadingOrder,
+    // going round; from none, the first or the last), Return is typed ("\n",
+    // sendText) and Escape is EscapeAction along the first responder's chain
+    // (not taken when nobody answers it). While a view in front takes the keys, sendText,
     // sendDeleteBackward and sendEditingKey reach nobody (they answer false).
     bool sendKeyCommand(KeyCommand command);
     // The front-most subview of the window that takes the keys, or null.

@@ -136,6 +136,15 @@ void ActionSheet::buttonPressed(core::Object* sender) {
     finish(button->tag(), true);
 }
 
+bool ActionSheet::pressKeyCommand(KeyCommand command) {
+    if (command != KeyCommand::Escape || !visible_) return false;
+    if (Button* cancel = buttonAtIndex(cancelIndex_))
+        buttonPressed(cancel);
+    else
+        finish(-1, false);
+    return true;
+}
+
 void ActionSheet::dismissWithClickedButtonIndex(long index, bool) {
     if (visible_) finish(index, false);
 }

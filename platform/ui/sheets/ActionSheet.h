@@ -4,7 +4,10 @@
 // (drawn in red) and one cancel button set apart at the bottom. A tap on a
 // button takes the sheet away and then runs the button's block (a button
 // without a block only dismisses). The sheet keeps itself alive while
-// shown.
+// shown. While shown it takes the keys (View::takesKeysInFront): Escape
+// presses its cancel button as a tap would, or, with none, takes the sheet
+// away choosing nothing (no block runs; the dismiss handler hears -1); the
+// other keys do nothing and nothing typed reaches the views behind it.
 //
 //   auto sheet = std::make_shared<ui::ActionSheet>("Supprimer le compte ?");
 //   sheet->addButtonWithTitle("Supprimer", [] { ... });
@@ -56,6 +59,8 @@ public:
     gfx::Rect panelFrame() const;
 
     void buttonPressed(core::Object* sender);
+    bool takesKeysInFront() const override { return visible_; }
+    bool pressKeyCommand(KeyCommand command) override;
     void describeForDump(core::Dictionary& out) const override;
 
 private:

@@ -29,6 +29,29 @@ constexpr double kRowHeight = 50;
 
 }  // namespace
 
+// The sheet's dimmed backdrop, which holds its panel: while its sheet is
+// presented and not going away, it takes the keys in front of the screen
+// under it, and Escape cancels.
+class ActivitySheetBackdrop : public View {
+    CORE_OBJECT(ActivitySheetBackdrop)
+public:
+    ActivitySheetBackdrop() : View(gfx::Rect{}) {}
+    ActivitySheetBackdrop(const gfx::Rect& frame, std::weak_ptr<ActivityViewController> sheet)
+        : View(frame), sheet_(std::move(sheet)) {}
+    bool takesKeysInFront() const override {
+        auto sheet = sheet_.lock();
+        return sheet && sheet->presentingViewController() != nullptr && !sheet->isBeingDismissed();
+    }
+    bool pressKeyCommand(KeyCommand command) override {
+        if (command != KeyCommand::Escape) return false;
+        if (auto sheet = sheet_.lock()) sheet->cancel();
+        return true;
+    }
+
+private:
+    std::weak_ptr<ActivityViewController> sheet_;
+};
+
 std::string activityTitle(const std::string& type) {
     static const std::vector<std::pair<std::string, std::string>> titles{
         {ActivityTypeMessage, "Message"},
@@ -75,7 +98,7 @@ std::vector<core::Value> ActivityViewController::itemsForActivityType(const std:
 
 bool ActivityViewController::performActivity(const std::string& activityType) {
     auto offered = availableActivityTypes();
-    if (std::find(offered.begin(), offered.end(), activityType) == offered.end()) return false;
+    if (isBeingDismissed() || std::find(offered.begin(), offered.end(), activityType) == offered.end()) return false;
     auto keep = ref();
     std::vector<core::Value> items = itemsForActivityType(activityType);
     performed_.push_back({activityType, items, subject_});
@@ -114,6 +137,7 @@ bool ActivityViewController::performActivity(const std::string& activityType) {
 void ActivityViewController::cancel() { finish({}, false); }
 
 void ActivityViewController::finish(const std::string& activityType, bool completed) {
+    if (isBeingDismissed()) return;
     auto keep = ref();
     CompletionHandler handler = completion_;
     if (presentingViewController() != nullptr) dismissViewController(true);
@@ -121,7 +145,8 @@ void ActivityViewController::finish(const std::string& activityType, bool comple
 }
 
 void ActivityViewController::loadView() {
-    auto view = std::make_shared<View>(Screen::mainScreen()->bounds());
+    std::weak_ptr<ActivityViewController> weak = std::static_pointer_cast<ActivityViewController>(ref());
+    auto view = std::make_shared<ActivitySheetBackdrop>(Screen::mainScreen()->bounds(), weak);
     view->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
     view->setBackgroundColor(kActivityBackdrop);
     gfx::Rect b = view->bounds();
@@ -132,7 +157,6 @@ void ActivityViewController::loadView() {
     panel->setBackgroundColor(kPanel);
     panel->layer()->setCornerRadius(13);
     panel->setClipsToBounds(true);
-    std::weak_ptr<ActivityViewController> weak = std::static_pointer_cast<ActivityViewController>(ref());
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         auto row =
             std::make_shared<Button>(gfx::Rect{0, kRowHeight * static_cast<double>(i), b.width() - 16, kRowHeight});
@@ -167,6 +191,7 @@ void ActivityViewController::cancelPressed(core::Object*) { cancel(); }
 
 }  // namespace ui
 
+CORE_DEFINE_CLASS(ui::ActivitySheetBackdrop, ui::View)
 CORE_DEFINE_CLASS(ui::ActivityViewController, ui::ViewController,
                   [](core::ClassBuilder<ui::ActivityViewController>& c) {
                       using ui::ActivityViewController;

@@ -8,7 +8,10 @@
 // record them; the other kinds are recorded on the sheet. Then the sheet
 // goes away and the completion handler hears the kind and whether it was
 // completed (an empty kind and false when cancelled). Presented, it lies
-// over the screen it was opened from, dimmed, never in its place.
+// over the screen it was opened from, dimmed, never in its place, and takes
+// the keys (View::takesKeysInFront) until it goes: Escape is its "Annuler"
+// (cancel), the other keys do nothing. It finishes once: a second choice
+// while it goes away is ignored.
 //
 //   auto sheet = std::make_shared<ui::ActivityViewController>(std::vector<core::Value>{text, link});
 //   sheet->setValueForKey(core::Value("Vu sur Radio"), "subject");

@@ -49,6 +49,19 @@ bool moveSlider(HeadlessHost& host, Slider& slider, double value) {
     return ok;
 }
 
+bool holdSlider(HeadlessHost& host, Slider& slider, double value) {
+    Window* window = slider.window();
+    if (window == nullptr) return false;
+    host.layout();
+    double y = slider.bounds().midY();
+    gfx::Point from = slider.convertPointToView({slider.xForValue(slider.value()), y}, nullptr);
+    gfx::Point to = slider.convertPointToView({slider.xForValue(value), y}, nullptr);
+    bool ok = reaches(*window, slider, from);
+    host.touchDown(from, window);
+    host.touchMove(to);
+    return ok;
+}
+
 bool pickDate(HeadlessHost& host, DatePicker& picker, core::Date date) {
     Window* window = picker.window();
     if (window == nullptr) return false;

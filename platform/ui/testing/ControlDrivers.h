@@ -31,6 +31,9 @@ namespace testing {
 bool pressSegment(HeadlessHost& host, SegmentedControl& control, std::size_t index);
 // A drag of the thumb from where it is to where `value` sits.
 bool moveSlider(HeadlessHost& host, Slider& slider, double value);
+// The same drag, held: the touch stays down over `value` until
+// host.touchUp() lifts it (the thumb is let go there).
+bool holdSlider(HeadlessHost& host, Slider& slider, double value);
 // Drags on the wheels, one after the other, until the picker shows `date`'s
 // day, month and year (hour and minute in the time modes) or a limit stops
 // it. Answers whether the picker's date matches at the end.

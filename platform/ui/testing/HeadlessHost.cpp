@@ -1,6 +1,7 @@
 #include "platform/ui/testing/HeadlessHost.h"
 
 #include <cmath>
+#include <utility>
 
 #include "platform/core/threads/Clock.h"
 #include "platform/core/formats/JSON.h"
@@ -111,6 +112,40 @@ void HeadlessHost::drag(gfx::Point from, gfx::Point to, int steps, Window* windo
                           t + i / 60.0);
     }
     window->sendTouch(TouchPhase::Ended, to, t + (steps + 1) / 60.0);
+}
+
+void HeadlessHost::touchDown(gfx::Point from, Window* window) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
+    window = targetWindow(window);
+    if (window == nullptr || touching_) return;
+    touching_ = true;
+    touchWindow_ = std::static_pointer_cast<Window>(window->ref());
+    window->layoutPass();
+    touchAt_ = from;
+    touchTime_ = now();
+    window->sendTouch(TouchPhase::Began, from, touchTime_);
+}
+
+void HeadlessHost::touchMove(gfx::Point to, int steps) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
+    auto keep = touchWindow_.lock();
+    if (!touching_ || !keep) return;
+    steps = std::max(1, steps);
+    gfx::Point from = touchAt_;
+    for (int i = 1; i <= steps; ++i) {
+        double k = static_cast<double>(i) / steps;
+        touchAt_ = {from.x + (to.x - from.x) * k, from.y + (to.y - from.y) * k};
+        touchTime_ = std::max(touchTime_ + 1 / 60.0, now());
+        keep->sendTouch(TouchPhase::Moved, touchAt_, touchTime_);
+    }
+}
+
+void HeadlessHost::touchUp() {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
+    auto window = touchWindow_.lock();
+    bool touching = std::exchange(touching_, false);
+    if (!touching || !window) return;
+    window->sendTouch(TouchPhase::Ended, touchAt_, std::max(touchTime_ + 1 / 60.0, now()));
 }
 
 void HeadlessHost::swipe(View& view, SwipeDirection direction) {

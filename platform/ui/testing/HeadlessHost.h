@@ -58,6 +58,12 @@ public:
     // A touch that goes down at `from`, moves to `to` in `steps` moves of
     // 1/60 s each, then lifts (window coordinates).
     void drag(gfx::Point from, gfx::Point to, int steps = 10, Window* window = nullptr);
+    // A touch held between calls: down at `from`, moved to where it is
+    // going (in steps of 1/60 s), lifted where it last was (window
+    // coordinates). One at a time; moving or lifting none does nothing.
+    void touchDown(gfx::Point from, Window* window = nullptr);
+    void touchMove(gfx::Point to, int steps = 10);
+    void touchUp();
     // A drag across `view` in `direction` (SwipeDirection), 120 points long.
     void swipe(View& view, SwipeDirection direction);
     // Scrolls `view` by dragging against the offset (a drag from its centre
@@ -96,6 +102,10 @@ private:
     double clockOffset_ = 0;
     std::shared_ptr<bool> alive_;
     Host* previous_ = nullptr;
+    std::weak_ptr<Window> touchWindow_;
+    bool touching_ = false;
+    gfx::Point touchAt_{};
+    double touchTime_ = 0;
 };
 
 }  // namespace ui

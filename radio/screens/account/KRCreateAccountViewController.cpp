@@ -26,6 +26,7 @@ CORE_DEFINE_CLASS(KRCreateAccountViewController, KRBaseViewController,
                       ui::registerAction(c, "changeBirthDate:", &C::changeBirthDate);
                       ui::registerAction(c, "takeBirthDate:", &C::takeBirthDate);
                       ui::registerAction(c, "didPickBirthDate:", &C::didPickBirthDate);
+                      ui::registerAction(c, ui::EscapeAction, &C::cancelWithEscape);
                   })
 
 namespace {
@@ -190,6 +191,10 @@ void KRCreateAccountViewController::changeBirthDate(core::Object*) {
     birthDatePicker_->setMaximumDate(now);
     birthDatePicker_->setDate(birthDate_.value_or(now));
     pickerOpenedOn_ = birthDatePicker_->date();
+    pickerOpen_ = true;
+    birthDateBeforePicker_ = birthDate_;
+    for (int i = 0; const auto& field : {dayTextField(), monthTextField(), yearTextField()})
+        fieldsBeforePicker_[i++] = field ? field->text() : std::string();
     if (datePickerView_->superview()) datePickerView_->removeFromSuperview();
     datePickerView_->setAlpha(0);
     datePickerView_->setFrame(view()->bounds());
@@ -201,15 +206,30 @@ void KRCreateAccountViewController::changeBirthDate(core::Object*) {
     ui::View::animate(0.3, [overlay] { overlay->setAlpha(1.0); });
 }
 
-void KRCreateAccountViewController::takeBirthDate(core::Object*) { setBirthDate(birthDatePicker_->date()); }
+void KRCreateAccountViewController::takeBirthDate(core::Object*) {
+    // A wheel that rests after the picker closed takes nothing.
+    if (pickerOpen_) setBirthDate(birthDatePicker_->date());
+}
 
 void KRCreateAccountViewController::didPickBirthDate(core::Object* sender) {
     bool open = datePickerView_->superview() != nullptr;
+    pickerOpen_ = false;
     // The date the picker shows is the one taken, even when its wheel has
     // not rested yet; a picker never turned takes none.
     if (sender == birthDatePicker_.get() || (open && birthDatePicker_->date() != pickerOpenedOn_))
         setBirthDate(birthDatePicker_->date());
     if (!open) return;
+    auto overlay = datePickerView_;
+    ui::View::animate(
+        0.3, [overlay] { overlay->setAlpha(0); }, [overlay](bool) { overlay->removeFromSuperview(); });
+}
+
+void KRCreateAccountViewController::cancelWithEscape(core::Object*) {
+    if (!pickerOpen_) return;
+    pickerOpen_ = false;
+    birthDate_ = birthDateBeforePicker_;
+    for (int i = 0; const auto& field : {dayTextField(), monthTextField(), yearTextField()})
+        if (const std::string& text = fieldsBeforePicker_[i++]; field) field->setText(text);
     auto overlay = datePickerView_;
     ui::View::animate(
         0.3, [overlay] { overlay->setAlpha(0); }, [overlay](bool) { overlay->removeFromSuperview(); });

@@ -17,6 +17,8 @@
 // picker stays open while its wheels turn (by touch, keys or the mouse
 // wheel), each rest taking the date, until "Ok" or a tap around its sheet;
 // opening and closing it without turning it leaves the birth date unset.
+// Escape is the open picker's "Annuler": it closes it and puts back the
+// birth date it opened on (none stays none), whatever its wheels took.
 // An error shows for 6 s (and hides at the next keystroke).
 
 #include <optional>
@@ -77,6 +79,9 @@ public:
     // "Ok" or a tap around the picker's sheet: the date the picker shows is
     // taken (when it was turned since it opened), then the picker closes.
     void didPickBirthDate(core::Object* sender);
+    // Escape (ui::EscapeAction): the open picker closes, the birth date and
+    // its three fields as they were when it opened; nothing when it is closed.
+    void cancelWithEscape(core::Object* sender);
     void showErrorLabel(const std::string& text);
     void hideErrorLabel();
 
@@ -113,5 +118,10 @@ private:
     std::weak_ptr<KRCreateAccountViewControllerDelegate> delegate_;
     std::optional<core::Date> birthDate_;
     core::Date pickerOpenedOn_;
+    // While the picker is open: the birth date and the three fields' texts
+    // it opened on, which Escape puts back.
+    bool pickerOpen_ = false;
+    std::optional<core::Date> birthDateBeforePicker_;
+    std::string fieldsBeforePicker_[3];
     bool sending_ = false;
 };

@@ -134,6 +134,12 @@ void KRPodcastPlayerViewController::viewDidLoad() {
     if (remoteImageController_->imageView()) remoteImageController_->imageView()->setImage(ui::imageNamed("img_logo"));
     slider_->setMaximumValue(0);
     slider_->setValue(0);
+    std::weak_ptr<KRPodcastPlayerViewController> weak =
+        std::static_pointer_cast<KRPodcastPlayerViewController>(shared_from_this());
+    slider_->addHandler(ui::ControlEventTouchDown | ui::ControlEventTouchDragInside | ui::ControlEventTouchDragOutside,
+                        [weak](ui::Control&) {
+                            if (auto self = weak.lock()) self->_showThumbTimes();
+                        });
     auto font = kr_mediumFontWith(kLabelFontSize);
     for (const auto& label : {dateLabel_, titleLabel_, currentTimeLabel_, remainingTimeLabel_})
         if (label) label->setFont(font);
@@ -411,15 +417,30 @@ std::optional<std::int64_t> KRPodcastPlayerViewController::_showTimes(const KRMe
     auto durationSeconds = duration.wholeSeconds();
     auto currentSeconds = current.wholeSeconds();
     if (!durationSeconds || !currentSeconds) return std::nullopt;
-    if (slider_) {
-        slider_->setMaximumValue(static_cast<double>(*durationSeconds));
-        slider_->setValue(static_cast<double>(*currentSeconds));
-    }
     // Past the duration nothing remains either: "-00:00".
     std::int64_t remaining = std::max<std::int64_t>(0, *durationSeconds - *currentSeconds);
+    if (slider_) {
+        slider_->setMaximumValue(static_cast<double>(*durationSeconds));
+        // A held thumb stays under the pointer, its times shown; playback's
+        // show again once it is let go.
+        if (slider_->isTracking()) {
+            _showThumbTimes();
+            return remaining;
+        }
+        slider_->setValue(static_cast<double>(*currentSeconds));
+    }
     if (currentTimeLabel_) currentTimeLabel_->setText(formatDuration(*currentSeconds));
     if (remainingTimeLabel_) remainingTimeLabel_->setText("-" + formatDuration(remaining));
     return remaining;
+}
+
+void KRPodcastPlayerViewController::_showThumbTimes() {
+    // No length yet: the labels keep their texts.
+    if (!slider_ || !slider_->isTracking() || slider_->maximumValue() <= 0) return;
+    auto at = static_cast<std::int64_t>(slider_->value());
+    auto length = static_cast<std::int64_t>(slider_->maximumValue());
+    if (currentTimeLabel_) currentTimeLabel_->setText(formatDuration(at));
+    if (remainingTimeLabel_) remainingTimeLabel_->setText("-" + formatDuration(std::max<std::int64_t>(0, length - at)));
 }
 
 void KRPodcastPlayerViewController::showTimes(const KRMediaTime& current, const KRMediaTime& duration) {

@@ -21,7 +21,10 @@
 // episode, and whenever it stops while on screen, the screen closes (back
 // to the show page) with its last times. A seek made while the episode
 // failed or is still preparing is kept and made as soon as the episode is
-// prepared again, so playing resumes from the chosen time. Main thread only.
+// prepared again, so playing resumes from the chosen time. While a person
+// holds the slider's thumb, it follows the pointer and the times follow the
+// thumb (not playback); the episode seeks where the thumb is let go.
+// Main thread only.
 
 #include <cstdint>
 #include <optional>
@@ -145,6 +148,8 @@ private:
     // The slider and labels for these times; the remaining whole seconds,
     // none when the times have no whole seconds (nothing shown).
     std::optional<std::int64_t> _showTimes(const KRMediaTime& current, const KRMediaTime& duration);
+    // While the thumb is held: the labels show its time.
+    void _showThumbTimes();
     // The episode stopped while on screen: its last times, then the close.
     void _episodeDidStop();
 

@@ -102,6 +102,23 @@ TEST_F(ShareTest, ExcludedKindsAreNotOfferedAndCancelTellsTheHandler) {
     EXPECT_TRUE(ui::MailComposeViewController::recorded().empty());
 }
 
+// The presented sheet takes the keys: Escape is its "Annuler", once (a
+// second while it goes away reaches nobody); other keys leave it shown.
+TEST_F(ShareTest, EscapeCancelsThePresentedSheet) {
+    present();
+    for (auto key : {ui::KeyCommand::Return, ui::KeyCommand::Tab}) EXPECT_TRUE(host.pressKey(key));
+    EXPECT_TRUE(completions.empty());
+    EXPECT_EQ(root->presentedViewController(), sheet.get());
+    EXPECT_TRUE(host.pressKey(ui::KeyCommand::Escape));
+    EXPECT_EQ(completions, (std::vector<std::pair<std::string, bool>>{{"", false}}));
+    EXPECT_FALSE(host.pressKey(ui::KeyCommand::Escape));
+    ui::testing::chooseActivity(host, *sheet, ui::ActivityTypeMail);  // on its way out
+    host.finishAnimations();
+    EXPECT_EQ(completions.size(), 1u);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_TRUE(ui::MailComposeViewController::recorded().empty());
+}
+
 TEST_F(ShareTest, TheSheetLiesOverTheDimmedScreenItWasOpenedFrom) {
     root->view()->setBackgroundColor(gfx::Color(1, 1, 1, 1));
     present();

@@ -27,6 +27,7 @@ class ItemController : public ui::ViewController {
 public:
     void share(core::Object* sender) { log.push_back("share"), senders.push_back(sender); }
     void close(core::Object* sender) { log.push_back("close"), senders.push_back(sender); }
+    void cancelWithEscape(core::Object*) { log.push_back("escape"); }
     std::vector<std::string> log;
     std::vector<core::Object*> senders;
 };
@@ -50,6 +51,7 @@ public:
 CORE_DEFINE_CLASS(uitest::ItemController, ui::ViewController, [](core::ClassBuilder<uitest::ItemController>& c) {
     ui::registerAction(c, "share:", &uitest::ItemController::share);
     ui::registerAction(c, "close:", &uitest::ItemController::close);
+    ui::registerAction(c, ui::EscapeAction, &uitest::ItemController::cancelWithEscape);
 })
 
 namespace {
@@ -317,6 +319,65 @@ TEST_F(SheetTest, ActionSheetRisesFromTheBottomWithTheCancelButtonApart) {
     // A shown sheet keeps itself alive; dismissing lets it go.
     sheet->dismissWithClickedButtonIndex(2, false);
     host.finishAnimations();
+}
+
+// A shown action sheet takes the keys: Escape presses its cancel button, or,
+// with none (the account's deletion: a red "Annuler" without a block), takes
+// it away choosing nothing; the other keys leave it shown.
+struct ActionSheetKeyCase {
+    const char* name;
+    bool withCancel;
+    ui::KeyCommand key;
+    std::vector<std::string> log;  // empty: the sheet stays
+};
+
+class ActionSheetKeyTest : public SheetTest, public testing::WithParamInterface<ActionSheetKeyCase> {};
+
+TEST_P(ActionSheetKeyTest, EscapeIsItsCancel) {
+    const ActionSheetKeyCase& c = GetParam();
+    auto field = std::make_shared<ui::TextField>(gfx::Rect{20, 100, 300, 30});
+    first->view()->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    std::vector<std::string> log;
+    auto sheet = std::make_shared<ui::ActionSheet>("Vous êtes sur le point de supprimer votre compte !");
+    sheet->addButtonWithTitle("Confirmer la suppression", [&] { log.push_back("confirm"); });
+    sheet->setDestructiveButtonWithTitle("Annuler", nullptr);
+    if (c.withCancel) sheet->setCancelButtonWithTitle("Fermer", [&] { log.push_back("cancel"); });
+    sheet->setDismissHandler([&](long index) { log.push_back("dismissed " + std::to_string(index)); });
+    sheet->showInView(*first->view());
+
+    EXPECT_TRUE(host.pressKey(c.key)) << "a sheet in front takes the keys";
+    EXPECT_EQ(log, c.log);
+    EXPECT_EQ(sheet->isVisible(), c.log.empty());
+    EXPECT_EQ(sheet->superview() != nullptr, c.log.empty());
+    if (sheet->isVisible()) {
+        EXPECT_FALSE(host.typeText("a"));
+        sheet->dismissWithClickedButtonIndex(1, false);
+    }
+    EXPECT_TRUE(first->log.empty()) << "the screen behind heard the key";
+    EXPECT_EQ(field->text(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ActionSheetKeyTest,
+    testing::Values(ActionSheetKeyCase{"EscapeOnTheCancel", true, ui::KeyCommand::Escape, {"cancel", "dismissed 2"}},
+                    ActionSheetKeyCase{"EscapeWithoutCancel", false, ui::KeyCommand::Escape, {"dismissed -1"}},
+                    ActionSheetKeyCase{"Return", true, ui::KeyCommand::Return, {}},
+                    ActionSheetKeyCase{"ReturnWithoutCancel", false, ui::KeyCommand::Return, {}},
+                    ActionSheetKeyCase{"Tab", false, ui::KeyCommand::Tab, {}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// With nothing in front, Escape is the escape action along the first
+// responder's chain (a screen cancels what it has open); with no first
+// responder nobody takes it.
+TEST_F(SheetTest, EscapeWithNothingInFrontGoesUpTheFirstRespondersChain) {
+    auto field = std::make_shared<ui::TextField>(gfx::Rect{20, 100, 300, 30});
+    first->view()->addSubview(field);
+    EXPECT_FALSE(host.pressKey(ui::KeyCommand::Escape));
+    EXPECT_TRUE(first->log.empty());
+    ASSERT_TRUE(field->becomeFirstResponder());
+    EXPECT_TRUE(host.pressKey(ui::KeyCommand::Escape));
+    EXPECT_EQ(first->log, std::vector<std::string>{"escape"});
 }
 
 // ---- progress HUD and badge ------------------------------------------------------

@@ -16,6 +16,8 @@
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/services/resources/BCColors.h"
 #include "news/services/service/BCClient.h"
+#include "platform/core/files/Paths.h"
+#include "platform/core/formats/JSON.h"
 #include "platform/core/formats/Text.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/testing/TableDrivers.h"
@@ -37,31 +39,16 @@ struct MenuRecorder : BCLeftSideMenuViewControllerDelegate {
     }
 };
 
-// The contrast of two opaque colours as readability guidelines measure it,
-// from 1:1 to 21:1.
-double contrast(gfx::Color a, gfx::Color b) {
-    auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    auto luminance = [&](gfx::Color c) {
-        return 0.2126 * channel(c.red) + 0.7152 * channel(c.green) + 0.0722 * channel(c.blue);
-    };
-    double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+double contrast(gfx::Color a, gfx::Color b) { return gfx::Color::contrastRatio(a, b); }
 
-// How far `color` is `base` lightened towards white (0 for `base` itself,
-// 1 for white), or none when it is not one of those mixes: another hue.
-std::optional<double> towardsWhite(gfx::Color color, gfx::Color base) {
-    std::optional<double> amount;
-    for (auto [c, b] : {std::pair{color.red, base.red}, {color.green, base.green}, {color.blue, base.blue}}) {
-        if (b >= 0.999) {
-            if (c < 0.999) return std::nullopt;
-            continue;
-        }
-        double a = (c - b) / (1 - b);
-        if (a < -1e-6 || (amount && std::abs(*amount - a) > 1e-6)) return std::nullopt;
-        amount = a;
-    }
-    return amount.value_or(0);
+// Whether `color` has the hue of `base` (both grey, or the same hue in
+// OKLab) and is no more colourful than it.
+bool keepsTheHue(gfx::Color color, gfx::Color base) {
+    auto lab = color.oklab(), given = base.oklab();
+    double chroma = std::hypot(lab.a, lab.b), givenChroma = std::hypot(given.a, given.b);
+    if (chroma > givenChroma + 1e-6) return false;
+    if (givenChroma < 0.02) return chroma < 0.02;
+    return std::abs(std::atan2(lab.b, lab.a) - std::atan2(given.b, given.a)) < 0.01;
 }
 
 std::string labelText(const core::Ref<ui::TableViewCell>& cell) {
@@ -164,7 +151,7 @@ TEST_F(BCLeftSideMenuTest, TheShownInstanceAndItsActiveThemaAreHighlightedInTheI
     // The instance's green, lightened to read on the backdrop (the next test).
     gfx::Color green = *gfx::Color::fromHex("#8AB824");
     auto thema = std::dynamic_pointer_cast<BCThemaMenuTableViewCell>(cell(0, 1));
-    EXPECT_TRUE(towardsWhite(thema->titleLabel()->textColor(), green));
+    EXPECT_TRUE(keepsTheHue(thema->titleLabel()->textColor(), green));
     EXPECT_EQ(std::dynamic_pointer_cast<BCThemaMenuTableViewCell>(cell(0, 0))->titleLabel()->textColor(),
               bc_menuCellTextColor());
     auto instance = std::dynamic_pointer_cast<BCInstanceMenuTableViewCell>(cell(1, 0));
@@ -175,8 +162,8 @@ TEST_F(BCLeftSideMenuTest, TheShownInstanceAndItsActiveThemaAreHighlightedInTheI
 
 // Whatever colour an instance has, its chosen thema's title and its chosen
 // row's mark read at least 4.5:1 on the backdrop's lightest part: the
-// instance's own colour when it reads so, else that colour lightened
-// towards white (its hue kept), as little as reading needs.
+// instance's own colour when it reads so, else that colour made lighter (its
+// hue kept), as little as reading needs.
 TEST_F(BCLeftSideMenuTest, AChosenRowReadsOnTheBackdropWhateverTheInstancesColour) {
     const gfx::Color lightest = lightestBackdrop();
     struct Case {
@@ -206,10 +193,69 @@ TEST_F(BCLeftSideMenuTest, AChosenRowReadsOnTheBackdropWhateverTheInstancesColou
         if (!c.keptAsItIs) {
             EXPECT_LE(contrast(shown, lightest), 4.8) << shown.hexString() << " is lighter than reading needs";
         }
-        auto amount = towardsWhite(shown, *gfx::Color::fromHex(c.colour));
-        ASSERT_TRUE(amount) << shown.hexString() << " is not the instance's colour lightened";
-        EXPECT_EQ(*amount < 1e-6, c.keptAsItIs) << shown.hexString();
+        EXPECT_TRUE(keepsTheHue(shown, *gfx::Color::fromHex(c.colour))) << shown.hexString() << " has another hue";
+        EXPECT_EQ(shown == *gfx::Color::fromHex(c.colour), c.keptAsItIs) << shown.hexString();
         EXPECT_EQ(instance->selectionIndicatorView()->backgroundColor(), std::optional<gfx::Color>(shown));
+    }
+}
+
+// In every instance's colours the chosen thema stands out from the others
+// and reads: its title differs from theirs by at least MinimumDifference
+// (a difference of colour that shows plainly: three times the least that
+// shows, a third of Brivo Actu's green against the grey), and reads at
+// least 4.5:1 on the backdrop's lightest part. The table holds the
+// development server's instances (checked) and the radio's own colour,
+// which an instance without one shows there.
+struct InstanceColours {
+    const char* name;
+    const char* ambientColor;  // "": none, the application's ("app.color", the radio's red in tests)
+};
+
+class BCLeftSideMenuColoursTest : public BCLeftSideMenuTest, public testing::WithParamInterface<InstanceColours> {};
+
+constexpr double MinimumDifference = 0.06;
+
+TEST_P(BCLeftSideMenuColoursTest, TheChosenThemaStandsOutAndReads) {
+    const InstanceColours& c = GetParam();
+    instances[1]->setValueForKey(*c.ambientColor ? core::Value(std::string(c.ambientColor)) : core::Value(),
+                                 "ambientColor");
+    menu->reloadData();
+    host().finishAnimations();
+    host().layout();
+    auto chosen = std::dynamic_pointer_cast<BCThemaMenuTableViewCell>(cell(0, 1));
+    auto other = std::dynamic_pointer_cast<BCThemaMenuTableViewCell>(cell(0, 0));
+    ASSERT_TRUE(chosen && chosen->isSelected() && other && !other->isSelected());
+    const gfx::Color shown = chosen->titleLabel()->textColor(), unchosen = other->titleLabel()->textColor();
+    EXPECT_GE(gfx::Color::difference(shown, unchosen), MinimumDifference)
+        << shown.hexString() << " against " << unchosen.hexString();
+    EXPECT_GE(contrast(shown, lightestBackdrop()), 4.5) << shown.hexString();
+    EXPECT_GE(contrast(unchosen, lightestBackdrop()), 4.5) << unchosen.hexString();
+    window()->setBackgroundColor(bc_menuBackgroundColor());  // the backdrop the container puts behind it
+    keepSnapshot(std::string("chosen-") + c.name);
+}
+
+const InstanceColours instanceColours[] = {
+    {"BrivoActu", "#8AB824"},
+    {"BrivoSport", "27327e"},
+    {"TheRadiosOwn", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Instances, BCLeftSideMenuColoursTest, testing::ValuesIn(instanceColours),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(BCLeftSideMenuColours, TheTableHoldsEveryInstanceOfTheDevelopmentServer) {
+    auto text = core::Paths::readFile(std::string(KESTREL_DEVSERVER_DATA) + "/actu/mobile/arbo/index.json");
+    ASSERT_TRUE(text);
+    core::Value listing = core::JSON::parse(*text);
+    const core::Value& listed = listing["root_tab"]["instances"];
+    ASSERT_TRUE(listed.isDictionary());
+    ASSERT_FALSE(listed.dictionary().keys().empty());
+    for (const auto& key : listed.dictionary().keys()) {
+        const core::Value& instance = listed.dictionary()[key.string()];
+        std::string colour = instance["ambient_color"].string();
+        bool held = false;
+        for (const auto& row : instanceColours) held = held || colour == row.ambientColor;
+        EXPECT_TRUE(held) << instance["name"].string() << " (" << colour << ") is not in the table";
     }
 }
 

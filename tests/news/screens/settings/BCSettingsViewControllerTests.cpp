@@ -98,12 +98,18 @@ TEST_F(BCSettingsTest, TheDeletionIsConfirmedThenSentOnceAndLogsOut) {
     EXPECT_TRUE(atRoot());
 }
 
-TEST_F(BCSettingsTest, AnnulerClosesTheSheetAndSendsNothing) {
+// "Annuler" (the red button) or Escape on the confirmation: nothing is sent.
+class BCSettingsCancelTest : public BCSettingsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BCSettingsCancelTest, AnnulerClosesTheSheetAndSendsNothing) {
     ASSERT_TRUE(openSettings());
     ASSERT_TRUE(signInSampleReader());
     ASSERT_TRUE(host().tap(*screen->deleteAccountButton()));
     auto sheet = screen->actionSheet();
-    ASSERT_TRUE(ui::testing::pressActionSheetButton(host(), *sheet, sheet->destructiveButtonIndex()));
+    if (GetParam())
+        ASSERT_TRUE(host().pressKey(ui::KeyCommand::Escape));
+    else
+        ASSERT_TRUE(ui::testing::pressActionSheetButton(host(), *sheet, sheet->destructiveButtonIndex()));
     testsupport::drainMainLoop();
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_EQ(requestsTo(DeletePath), 0u);
@@ -111,6 +117,9 @@ TEST_F(BCSettingsTest, AnnulerClosesTheSheetAndSendsNothing) {
     EXPECT_NE(BCUser::currentUser(), nullptr);
     EXPECT_FALSE(atRoot());
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, BCSettingsCancelTest, ::testing::Bool(),
+                         [](const auto& test) { return test.param ? "Escape" : "TheRedButton"; });
 
 struct DeletionFailure {
     const char* name;

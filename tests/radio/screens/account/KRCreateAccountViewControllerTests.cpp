@@ -232,6 +232,51 @@ TEST_F(KRCreateAccountTest, ATapAroundThePickersSheetClosesItOnTheDateItShows) {
     EXPECT_EQ(form->yearTextField()->text(), std::to_string(year - 10));
 }
 
+// Escape is the open picker's "Annuler": it closes, and the birth date
+// (none, or one chosen before) is what it was when the picker opened, even
+// after a rest took a date and with a turn still to rest.
+class KRCreateAccountEscapeTest : public KRCreateAccountTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(KRCreateAccountEscapeTest, EscapeClosesThePickerOnTheDateItOpenedOn) {
+    auto form = openForm();
+    ASSERT_TRUE(form);
+    const auto& picker = form->birthDatePicker();
+    if (GetParam()) {
+        form->changeBirthDate(nullptr);
+        picker->setDate(core::Date{946684800});  // 1 January 2000
+        form->didPickBirthDate(picker.get());
+        host().finishAnimations();
+    }
+    const std::optional<core::Date> before = form->birthDate();
+    const std::string fields[] = {form->dayTextField()->text(), form->monthTextField()->text(),
+                                  form->yearTextField()->text()};
+    auto rests = std::make_shared<int>(0);  // the picker may outlive a failed test's frame
+    auto token = picker->addHandler(ui::ControlEventValueChanged, [rests](ui::Control&) { ++*rests; });
+    form->changeBirthDate(nullptr);
+    host().finishAnimations();
+    ui::Window& window = *form->view()->window();
+    EXPECT_TRUE(ui::DatePicker::sendKey(window, ui::DatePicker::Key::PageUp));
+    ASSERT_TRUE(runUntil([&] { return *rests == 1; }, 30));
+    EXPECT_EQ(form->birthDate(), std::optional<core::Date>(picker->date())) << "a rest takes the date";
+    EXPECT_TRUE(ui::DatePicker::sendKey(window, ui::DatePicker::Key::PageUp));
+
+    EXPECT_TRUE(host().pressKey(ui::KeyCommand::Escape));
+    host().finishAnimations();
+    EXPECT_FALSE(form->datePickerView()->superview());
+    ASSERT_TRUE(runUntil([&] { return *rests == 2; }, 30)) << "the second turn rests after the picker closed";
+    EXPECT_EQ(form->birthDate(), before);
+    EXPECT_EQ(form->dayTextField()->text(), fields[0]);
+    EXPECT_EQ(form->monthTextField()->text(), fields[1]);
+    EXPECT_EQ(form->yearTextField()->text(), fields[2]);
+    EXPECT_EQ(created->cancels, 0) << "Escape cancels the picker, not the form";
+    host().pressKey(ui::KeyCommand::Escape);  // nothing open: nothing done
+    EXPECT_EQ(form->birthDate(), before);
+    picker->removeHandler(token);
+}
+
+INSTANTIATE_TEST_SUITE_P(Before, KRCreateAccountEscapeTest, testing::Bool(),
+                         [](const auto& test) { return test.param ? "AChosenDate" : "NoDate"; });
+
 // Tab and Shift+Tab go round the three typed fields.
 TEST_F(KRCreateAccountTest, TabGoesRoundTheTypedFields) {
     auto form = openForm();

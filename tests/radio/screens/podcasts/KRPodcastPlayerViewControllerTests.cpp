@@ -22,6 +22,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Slider.h"
 #include "platform/ui/core/Application.h"
+#include "platform/ui/testing/ControlDrivers.h"
 #include "platform/ui/text/Label.h"
 #include "radio/core/audio/KRAudioController.h"
 #include "radio/core/audio/KRPodcastPlayerController.h"
@@ -277,6 +278,54 @@ TEST_F(KRPodcastPlayerTest, SeekingGoesExactlyToTheSliderValueAndPlays) {
     EXPECT_EQ(player().pauses, 1);
     EXPECT_EQ(state(), KRPodcastPlayerStatePlaying);  // paused, then resumed
     EXPECT_EQ(elapsed(*screen), "00:30");             // refreshed at once
+}
+
+// While a person holds the thumb, playback goes on under it: the thumb stays
+// under the pointer (and follows it) and the times show the thumb's place;
+// the episode seeks where it is let go, once, and the times follow
+// playback again from there.
+TEST_F(KRPodcastPlayerTest, AHeldThumbFollowsThePointerAndTheEpisodeSeeksAtTheRelease) {
+    testsupport::ScopedManualClock clock;
+    auto screen = openScreen(makePodcast());
+    playWithTimes(*screen, 600, 10);
+    ui::Slider& slider = *screen->slider();
+    auto thumbTimes = [&](double value) {
+        auto at = static_cast<std::int64_t>(value);
+        return elapsed(*screen) == KRPodcastPlayerViewController::formatDuration(at) &&
+               remaining(*screen) == "-" + KRPodcastPlayerViewController::formatDuration(600 - at);
+    };
+    ASSERT_TRUE(ui::testing::holdSlider(host(), slider, 300));
+    const double held = slider.value();
+    EXPECT_NEAR(held, 300, 2);
+    EXPECT_TRUE(thumbTimes(held)) << elapsed(*screen);
+
+    const int reads = player().positionReads;
+    for (double playing : {11.0, 12.0, 13.0}) {
+        player().current = playing;
+        core::RunLoop::main().runFor(1.0);
+    }
+    EXPECT_GE(player().positionReads - reads, 3) << "the refreshes went on";
+    EXPECT_EQ(slider.value(), held);
+    EXPECT_TRUE(thumbTimes(held)) << elapsed(*screen);
+    EXPECT_TRUE(player().seeks.empty());
+
+    host().touchMove(slider.convertPointToView({slider.xForValue(450), slider.bounds().midY()}, nullptr));
+    const double moved = slider.value();
+    EXPECT_NEAR(moved, 450, 2);
+    EXPECT_TRUE(thumbTimes(moved)) << elapsed(*screen);
+    player().current = 14;
+    core::RunLoop::main().runFor(1.0);
+    EXPECT_EQ(slider.value(), moved);
+    EXPECT_TRUE(player().seeks.empty());
+
+    host().touchUp();
+    ASSERT_EQ(player().seeks.size(), 1u);
+    EXPECT_DOUBLE_EQ(player().seeks[0], std::trunc(moved * 1000) / 1000);
+    EXPECT_EQ(state(), KRPodcastPlayerStatePlaying);
+    EXPECT_EQ(elapsed(*screen), KRPodcastPlayerViewController::formatDuration(static_cast<std::int64_t>(moved)));
+    player().current = moved + 5;
+    core::RunLoop::main().runFor(1.0);
+    EXPECT_EQ(slider.value(), std::floor(moved + 5));
 }
 
 // A failed episode says why under the buttons; a seek then prepares it
