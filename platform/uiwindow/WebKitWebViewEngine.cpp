@@ -267,10 +267,20 @@ gboolean refuseDestination(WebKitDownload* download, gchar*, gpointer) {
     return TRUE;  // no place given: nothing is written
 }
 
+core::URL downloadURL(WebKitDownload* download) {
+    WebKitURIRequest* request = webkit().webkit_download_get_request(download);
+    return urlOf(request ? webkit().webkit_uri_request_get_uri(request) : nullptr);
+}
+
+// A refused download has ended: from here on nothing of it can be written.
+void refusedDownloadEnded(WebKitDownload* download, gpointer) {
+    CORE_LOG("the refused download of %@ ended", core::Value(downloadURL(download).absoluteString()));
+}
+
 void refuseStartedDownload(WebKitNetworkSession*, WebKitDownload* download, gpointer) {
     g_signal_connect(download, "decide-destination", G_CALLBACK(&refuseDestination), nullptr);
-    WebKitURIRequest* request = webkit().webkit_download_get_request(download);
-    core::URL url = urlOf(request ? webkit().webkit_uri_request_get_uri(request) : nullptr);
+    g_signal_connect(download, "finished", G_CALLBACK(&refusedDownloadEnded), nullptr);
+    core::URL url = downloadURL(download);
     WebKitWebViewEngine* engine = engineOfView(webkit().webkit_download_get_web_view(download));
     if (engine)
         engine->refuseDownload(url);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 #include "platform/ui/sheets/ActionSheet.h"
 #include "platform/ui/sheets/ActivityViewController.h"
@@ -37,29 +38,40 @@ bool pressSegment(HeadlessHost& host, SegmentedControl& control, std::size_t ind
     return ok;
 }
 
-bool moveSlider(HeadlessHost& host, Slider& slider, double value) {
+namespace {
+
+// Where a drag of the slider's thumb to `value` starts and ends, in the
+// window's points, and whether a touch at its start reaches the slider.
+struct SliderDrag {
+    gfx::Point from, to;
+    bool reaches;
+};
+
+std::optional<SliderDrag> sliderDrag(HeadlessHost& host, Slider& slider, double value) {
     Window* window = slider.window();
-    if (window == nullptr) return false;
+    if (window == nullptr) return std::nullopt;
     host.layout();
     double y = slider.bounds().midY();
     gfx::Point from = slider.convertPointToView({slider.xForValue(slider.value()), y}, nullptr);
     gfx::Point to = slider.convertPointToView({slider.xForValue(value), y}, nullptr);
-    bool ok = reaches(*window, slider, from);
-    host.drag(from, to, 10, window);
-    return ok;
+    return SliderDrag{from, to, reaches(*window, slider, from)};
+}
+
+}  // namespace
+
+bool moveSlider(HeadlessHost& host, Slider& slider, double value) {
+    std::optional<SliderDrag> drag = sliderDrag(host, slider, value);
+    if (!drag) return false;
+    host.drag(drag->from, drag->to, 10, slider.window());
+    return drag->reaches;
 }
 
 bool holdSlider(HeadlessHost& host, Slider& slider, double value) {
-    Window* window = slider.window();
-    if (window == nullptr) return false;
-    host.layout();
-    double y = slider.bounds().midY();
-    gfx::Point from = slider.convertPointToView({slider.xForValue(slider.value()), y}, nullptr);
-    gfx::Point to = slider.convertPointToView({slider.xForValue(value), y}, nullptr);
-    bool ok = reaches(*window, slider, from);
-    host.touchDown(from, window);
-    host.touchMove(to);
-    return ok;
+    std::optional<SliderDrag> drag = sliderDrag(host, slider, value);
+    if (!drag) return false;
+    host.touchDown(drag->from, slider.window());
+    host.touchMove(drag->to);
+    return drag->reaches;
 }
 
 bool pickDate(HeadlessHost& host, DatePicker& picker, core::Date date) {

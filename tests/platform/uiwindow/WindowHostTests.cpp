@@ -1240,9 +1240,14 @@ TEST(WindowHostTest, NothingAPageLoadsIsDownloadedWhicheverRoadWebKitTakes) {
         << log.text();
     EXPECT_EQ(evaluate(*web, "document.title"), "site");
 
-    // Nothing reached the disk: the download folder stays empty, and no
-    // file of them is anywhere in the home.
-    testsupport::runFor(0.5);  // what a download would write in that time
+    // Nothing reached the disk once the downloads WebKit started have
+    // ended: the download folder stays empty, and no file of them is
+    // anywhere in the home.
+    for (const std::string& name : {marker + "-notes.txt", marker + "-session.txt"}) {
+        EXPECT_TRUE(testsupport::runUntil(
+            [&] { return log.contains("the refused download of " + server.url("/files/" + name) + " ended"); }, 30))
+            << log.text();
+    }
     EXPECT_TRUE(std::filesystem::is_empty(downloads)) << testing::PrintToString(filesNamed(downloads, ""));
     EXPECT_EQ(filesNamed(home, marker), std::vector<std::string>{});
     EXPECT_EQ(filesNamed(testsupport::TemporaryHome::path(), marker), std::vector<std::string>{});
