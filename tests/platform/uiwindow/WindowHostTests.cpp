@@ -416,6 +416,20 @@ bool webPageEnded(const WebProbeDelegate& delegate) {
 // Whether that page loaded.
 bool webPageLoaded(const WebProbeDelegate& delegate) { return webPageEnded(delegate) && delegate.finished == 1; }
 
+// Waits until a page whose background is blue is drawn in the window where
+// the tests click (187, 300): from then on it takes clicks.
+bool pageDrawnWhereTheClickGoes(ui::WindowHost& host, ui::WebKitWebViewEngine& engine) {
+    return testsupport::runUntil(
+        [&] {
+            gfx::ImagePtr shot = engine.placedFrame() ? host.screenshot() : nullptr;
+            if (!shot) return false;
+            gfx::Color c =
+                shot->pixelColor(static_cast<int>(187 * shot->scale()), static_cast<int>(300 * shot->scale()));
+            return c.blue > 0.9 && c.red < 0.1 && c.green < 0.1;
+        },
+        30);
+}
+
 // A script's result, waited for on the run loop.
 std::optional<std::string> evaluate(ui::WebView& web, const std::string& script, double timeout = 20) {
     bool done = false;
@@ -1076,16 +1090,7 @@ TEST(WindowHostTest, APageHandsNothingToTheSystemByItselfOnlyAClickedLinkGoesOut
     auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
     ASSERT_NE(engine, nullptr);
     // The page is drawn (its blue where the click goes): it takes clicks.
-    ASSERT_TRUE(testsupport::runUntil(
-        [&] {
-            gfx::ImagePtr shot = engine->placedFrame() ? host.screenshot() : nullptr;
-            if (!shot) return false;
-            gfx::Color c =
-                shot->pixelColor(static_cast<int>(187 * shot->scale()), static_cast<int>(300 * shot->scale()));
-            return c.blue > 0.9 && c.red < 0.1 && c.green < 0.1;
-        },
-        30))
-        << "the page is not drawn";
+    ASSERT_TRUE(pageDrawnWhereTheClickGoes(host, *engine)) << "the page is not drawn";
     clickAt(host, {187, 300});
     ASSERT_TRUE(testsupport::runUntil([&] { return recordedURLs(record).find("clicked") != std::string::npos; }, 30))
         << "the clicked link did not reach the desktop's handler: " << testing::PrintToString(delegate->calls);
@@ -1204,16 +1209,7 @@ TEST(WindowHostTest, NothingAPageLoadsIsDownloadedWhicheverRoadWebKitTakes) {
     ASSERT_TRUE(webPageLoaded(*delegate)) << testing::PrintToString(delegate->calls);
     auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
     ASSERT_NE(engine, nullptr);
-    ASSERT_TRUE(testsupport::runUntil(
-        [&] {
-            gfx::ImagePtr shot = engine->placedFrame() ? host.screenshot() : nullptr;
-            if (!shot) return false;
-            gfx::Color c =
-                shot->pixelColor(static_cast<int>(187 * shot->scale()), static_cast<int>(300 * shot->scale()));
-            return c.blue > 0.9 && c.red < 0.1 && c.green < 0.1;
-        },
-        30))
-        << "the page is not drawn";
+    ASSERT_TRUE(pageDrawnWhereTheClickGoes(host, *engine)) << "the page is not drawn";
     clickAt(host, {187, 300});
     EXPECT_TRUE(testsupport::runUntil(
         [&] { return log.contains("refused to download " + server.url("/files/" + marker + "-notes.txt")); }, 30))
