@@ -25,13 +25,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/remoteimage/TemporaryHome.h"
 #include "libs/remoteimage/RIDiskImageCache.h"
 #include "libs/remoteimage/RIImageDecoding.h"
 #include "libs/remoteimage/RIImageViewRemoteImage.h"
 #include "libs/remoteimage/RIInMemoryImageCache.h"
 #include "libs/remoteimage/RIRemoteController.h"
-#include "platform/core/files/Paths.h"
-#include "platform/core/threads/ProgramEnd.h"
 #include "platform/core/threads/RunLoop.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/ui/controls/ImageView.h"
@@ -233,19 +232,5 @@ int run() {
 }  // namespace
 
 int main() {
-    core::Paths::setApplicationFolderName("remoteimage_hostile_bench");
-    core::ProgramEnd programEnd;
-    char pattern[] = "/tmp/remoteimage-hostile-bench-XXXXXX";
-    const char* home = mkdtemp(pattern);
-    if (!home) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    setenv("XDG_CACHE_HOME", (std::string(home) + "/cache").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (std::string(home) + "/config").c_str(), 1);
-    int status = run();
-    core::ProgramEnd::end();  // the writes done and the queues stopped before the folder goes
-    std::error_code ignored;
-    std::filesystem::remove_all(home, ignored);
-    return status;
+    return remoteimagebench::runInTemporaryHome("remoteimage_hostile_bench", "remoteimage-hostile-bench-", run);
 }

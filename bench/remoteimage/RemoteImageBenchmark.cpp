@@ -14,13 +14,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <jpeglib.h>
 
+#include "bench/remoteimage/TemporaryHome.h"
 #include "libs/remoteimage/RIDiskImageCache.h"
 #include "libs/remoteimage/RIInMemoryImageCache.h"
 #include "libs/remoteimage/RIRemoteController.h"
@@ -28,8 +28,6 @@
 #include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/controls/ImageView.h"
 #include "tests/libs/remoteimage/SampleImages.h"
-#include "platform/core/files/Paths.h"
-#include "platform/core/threads/ProgramEnd.h"
 
 namespace {
 
@@ -167,20 +165,4 @@ int run() {
 
 }  // namespace
 
-int main() {
-    core::Paths::setApplicationFolderName("remoteimage_bench");
-    core::ProgramEnd programEnd;
-    char pattern[] = "/tmp/remoteimage-bench-XXXXXX";
-    const char* home = mkdtemp(pattern);
-    if (!home) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    setenv("XDG_CACHE_HOME", (std::string(home) + "/cache").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (std::string(home) + "/config").c_str(), 1);
-    int status = run();
-    core::ProgramEnd::end();  // the writes done and the queues stopped before the folder goes
-    std::error_code ignored;
-    std::filesystem::remove_all(home, ignored);
-    return status;
-}
+int main() { return remoteimagebench::runInTemporaryHome("remoteimage_bench", "remoteimage-bench-", run); }

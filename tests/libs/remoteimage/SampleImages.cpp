@@ -6,6 +6,7 @@
 #include <jpeglib.h>
 
 #include "platform/gfx/Image.h"
+#include "tests/platform/gfx/HostilePictures.h"
 
 namespace sampleimages {
 
@@ -27,39 +28,18 @@ std::uint32_t crc32(const std::uint8_t* bytes, std::size_t length) {
 }  // namespace
 
 core::Data jpeg(int width, int height, int hue, int quality) {
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
-    while (info.next_scanline < info.image_height) {
-        int y = static_cast<int>(info.next_scanline);
-        for (int x = 0; x < width; ++x) {
-            // A gradient with a fine ripple, so that the file holds detail
-            // as a photograph does.
-            int ripple = ((x * 7 + y * 13) % 23) - 11;
-            row[x * 3 + 0] = static_cast<unsigned char>((hue + x * 255 / (width > 1 ? width : 1) + ripple) & 0xff);
-            row[x * 3 + 1] = static_cast<unsigned char>((y * 255 / (height > 1 ? height : 1) + ripple) & 0xff);
-            row[x * 3 + 2] = static_cast<unsigned char>((255 - hue + ripple) & 0xff);
-        }
-        JSAMPROW pointer = row.data();
-        jpeg_write_scanlines(&info, &pointer, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    core::Data out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
+    return hostile::compressedJPEG(
+        width, height, 3, [&](jpeg_compress_struct& info) { jpeg_set_quality(&info, quality, TRUE); },
+        [&](int y, std::uint8_t* row) {
+            for (int x = 0; x < width; ++x) {
+                // A gradient with a fine ripple, so that the file holds detail
+                // as a photograph does.
+                int ripple = ((x * 7 + y * 13) % 23) - 11;
+                row[x * 3 + 0] = static_cast<unsigned char>((hue + x * 255 / (width > 1 ? width : 1) + ripple) & 0xff);
+                row[x * 3 + 1] = static_cast<unsigned char>((y * 255 / (height > 1 ? height : 1) + ripple) & 0xff);
+                row[x * 3 + 2] = static_cast<unsigned char>((255 - hue + ripple) & 0xff);
+            }
+        });
 }
 
 core::Data png(int width, int height, std::uint32_t rgb) {

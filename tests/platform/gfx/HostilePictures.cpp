@@ -98,7 +98,8 @@ Bytes paddedPNG(int width, int height) {
     return out;
 }
 
-Bytes jpeg(int width, int height, JPEGKind kind) {
+Bytes compressedJPEG(int width, int height, int components, const std::function<void(jpeg_compress_struct&)>& configure,
+                     const std::function<void(int y, std::uint8_t* row)>& fillRow) {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
     info.err = jpeg_std_error(&errors);
@@ -108,24 +109,14 @@ Bytes jpeg(int width, int height, JPEGKind kind) {
     jpeg_mem_dest(&info, &buffer, &size);
     info.image_width = static_cast<JDIMENSION>(width);
     info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = kind.grey ? 1 : 3;
-    info.in_color_space = kind.grey ? JCS_GRAYSCALE : JCS_RGB;
+    info.input_components = components;
+    info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, kind.quality, TRUE);
-    if (kind.arithmetic) info.arith_code = TRUE;
-    if (kind.progressive) jpeg_simple_progression(&info);
+    configure(info);
     jpeg_start_compress(&info, TRUE);
-    const int components = kind.grey ? 1 : 3;
     std::vector<unsigned char> row(static_cast<std::size_t>(width) * components);
     while (info.next_scanline < info.image_height) {
-        int y = static_cast<int>(info.next_scanline);
-        for (int x = 0; x < width; ++x) {
-            int ripple = kind.flat ? 0 : ((x * 7 + y * 13) % 23) - 11;
-            int base[3] = {kind.flat ? 90 : x * 255 / (width > 1 ? width : 1),
-                           kind.flat ? 140 : y * 255 / (height > 1 ? height : 1), 200};
-            for (int c = 0; c < components; ++c)
-                row[std::size_t(x) * components + c] = static_cast<unsigned char>((base[c] + ripple) & 0xff);
-        }
+        fillRow(static_cast<int>(info.next_scanline), row.data());
         JSAMPROW pointer = row.data();
         jpeg_write_scanlines(&info, &pointer, 1);
     }
@@ -136,19 +127,27 @@ Bytes jpeg(int width, int height, JPEGKind kind) {
     return out;
 }
 
+Bytes jpeg(int width, int height, JPEGKind kind) {
+    const int components = kind.grey ? 1 : 3;
+    return compressedJPEG(
+        width, height, components,
+        [&](jpeg_compress_struct& info) {
+            jpeg_set_quality(&info, kind.quality, TRUE);
+            if (kind.arithmetic) info.arith_code = TRUE;
+            if (kind.progressive) jpeg_simple_progression(&info);
+        },
+        [&](int y, std::uint8_t* row) {
+            for (int x = 0; x < width; ++x) {
+                int ripple = kind.flat ? 0 : ((x * 7 + y * 13) % 23) - 11;
+                int base[3] = {kind.flat ? 90 : x * 255 / (width > 1 ? width : 1),
+                               kind.flat ? 140 : y * 255 / (height > 1 ? height : 1), 200};
+                for (int c = 0; c < components; ++c)
+                    row[std::size_t(x) * components + c] = static_cast<unsigned char>((base[c] + ripple) & 0xff);
+            }
+        });
+}
+
 Bytes manyScanJPEG(int width, int height) {
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 1;
-    info.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&info);
     // The DC, then each of the 63 other coefficients: its first scan at
     // the lowest precision, and one refinement for each bit after it.
     std::vector<jpeg_scan_info> scans;
@@ -157,60 +156,37 @@ Bytes manyScanJPEG(int width, int height) {
         scans.push_back({1, {0, 0, 0, 0}, k, k, 0, 10});
         for (int bit = 10; bit >= 1; --bit) scans.push_back({1, {0, 0, 0, 0}, k, k, bit, bit - 1});
     }
-    info.scan_info = scans.data();
-    info.num_scans = static_cast<int>(scans.size());
-    jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(static_cast<std::size_t>(width));
-    while (info.next_scanline < info.image_height) {
-        int y = static_cast<int>(info.next_scanline);
-        for (int x = 0; x < width; ++x) row[std::size_t(x)] = static_cast<unsigned char>((x * 3 + y * 5) & 0xff);
-        JSAMPROW pointer = row.data();
-        jpeg_write_scanlines(&info, &pointer, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    Bytes out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
+    return compressedJPEG(
+        width, height, 1,
+        [&](jpeg_compress_struct& info) {
+            info.scan_info = scans.data();
+            info.num_scans = static_cast<int>(scans.size());
+        },
+        [&](int y, std::uint8_t* row) {
+            for (int x = 0; x < width; ++x) row[std::size_t(x)] = static_cast<unsigned char>((x * 3 + y * 5) & 0xff);
+        });
 }
 
 Bytes denseRefinementJPEG(int width, int height, bool arithmetic) {
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 1;
-    info.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
-    info.arith_code = arithmetic ? TRUE : FALSE;
     std::vector<jpeg_scan_info> scans;
     scans.push_back({1, {0, 0, 0, 0}, 0, 0, 0, 0});
     scans.push_back({1, {0, 0, 0, 0}, 1, 63, 0, 10});
     for (int bit = 10; bit >= 1; --bit) scans.push_back({1, {0, 0, 0, 0}, 1, 63, bit, bit - 1});
-    info.scan_info = scans.data();
-    info.num_scans = static_cast<int>(scans.size());
-    jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(static_cast<std::size_t>(width));
     std::uint32_t noise = 12345;
-    while (info.next_scanline < info.image_height) {
-        for (int x = 0; x < width; ++x) {
-            noise = noise * 1103515245u + 12345u;
-            row[std::size_t(x)] = static_cast<unsigned char>(noise >> 24);
-        }
-        JSAMPROW pointer = row.data();
-        jpeg_write_scanlines(&info, &pointer, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    Bytes out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
+    return compressedJPEG(
+        width, height, 1,
+        [&](jpeg_compress_struct& info) {
+            jpeg_set_quality(&info, 100, TRUE);
+            info.arith_code = arithmetic ? TRUE : FALSE;
+            info.scan_info = scans.data();
+            info.num_scans = static_cast<int>(scans.size());
+        },
+        [&](int, std::uint8_t* row) {
+            for (int x = 0; x < width; ++x) {
+                noise = noise * 1103515245u + 12345u;
+                row[std::size_t(x)] = static_cast<unsigned char>(noise >> 24);
+            }
+        });
 }
 
 Bytes repeatingLastScan(const Bytes& file, int times) {

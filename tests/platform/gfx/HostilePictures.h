@@ -5,7 +5,10 @@
 // benchmark.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
+
+struct jpeg_compress_struct;
 
 namespace hostile {
 
@@ -34,6 +37,12 @@ struct JPEGKind {
     int quality = 85;
 };
 
+// A JPEG of `width` x `height` pixels of `components` (1 grey, 3 RGB) made
+// by libjpeg-turbo: `configure` adjusts the compressor after its defaults
+// (quality, coding, scan script; what it points to must outlive the call),
+// `fillRow` gives row `y`'s samples, `width` x `components` of them.
+Bytes compressedJPEG(int width, int height, int components, const std::function<void(jpeg_compress_struct&)>& configure,
+                     const std::function<void(int y, std::uint8_t* row)>& fillRow);
 // A JPEG made by libjpeg-turbo.
 Bytes jpeg(int width, int height, JPEGKind kind = {});
 // A grey progressive JPEG whose script sends every coefficient apart, bit
