@@ -7,8 +7,10 @@
 
 #include <gst/gst.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/core/objects/Error.h"
@@ -89,6 +91,17 @@ public:
     // When the pipeline's source last delivered data (g_get_monotonic_time),
     // 0 before it did. Any thread.
     gint64 lastSourceData() const;
+    // When the pipeline's source last completed ProgressBytes of data since
+    // the time before (g_get_monotonic_time), 0 before it did: a server that
+    // trickles a byte now and then makes no progress. Any thread.
+    static constexpr std::size_t ProgressBytes = 4096;
+    gint64 lastSourceProgress() const;
+    // The sound held past the network queue, not yet played: the end of the
+    // latest sound its audio parsers and decoders sent on less the playback's
+    // position, in seconds; none while nothing passed (or no position).
+    std::optional<double> soundAheadSeconds() const;
+    // Whether any sound passed the network queue with its time (see above).
+    bool followsSound() const;
     void teardown();
 
     struct SourceActivity;
