@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -576,7 +577,33 @@ void PlaybinPipeline::teardown() {
 }
 
 double PlaybinPipeline::letGoLimitSeconds(double sourceTimeoutSeconds) {
-    return (sourceTimeoutSeconds > 0 ? sourceTimeoutSeconds : DefaultSourceTimeoutSeconds) + LetGoMarginSeconds;
+    return (sourceTimeoutSeconds > 0 ? sourceTimeoutSeconds : DefaultSourceTimeoutSeconds) + TimeoutMarginSeconds;
+}
+
+namespace {
+
+// The network source gives up on its own after its time-out, saying only
+// that it failed, which reads as a server that cannot be reached: its own
+// is set past the player's (`data`, a copy the signal owns), so that the
+// player's watch tells a server that does not answer, or no longer does.
+// Emitted on the thread that changes the pipeline's state, before the source
+// starts.
+void setTimeoutPast(GstElement*, GstElement* source, gpointer data) {
+    GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(source), "timeout");
+    if (!spec || spec->value_type != G_TYPE_UINT) return;
+    guint own = 0;
+    g_object_get(source, "timeout", &own, nullptr);
+    double past = std::ceil(*static_cast<const double*>(data)) + PlaybinPipeline::TimeoutMarginSeconds;
+    if (own != 0 && own < past) g_object_set(source, "timeout", static_cast<guint>(past), nullptr);
+}
+void deleteTimeout(gpointer data, GClosure*) { delete static_cast<double*>(data); }
+
+}  // namespace
+
+void PlaybinPipeline::setSourceTimeoutPast(double seconds) {
+    if (!playbin_) return;
+    g_signal_connect_data(playbin_, "source-setup", G_CALLBACK(&setTimeoutPast), new double(seconds), &deleteTimeout,
+                          static_cast<GConnectFlags>(0));
 }
 
 }  // namespace media::gstreamer

@@ -29,10 +29,6 @@ constexpr guint kSoundCheckMilliseconds = 50;
 // 128 kbit/s stream. GStreamer's own (2 MB) held 4 MB of a stream that the
 // server sends faster than it plays, for the whole time it plays.
 constexpr gint kNetworkBufferBytes = 256 * 1024;
-// How long past the player's network time-out the network source's own
-// time-out is: the player's watch, every 250 ms on the main loop, decides
-// first even on a loaded machine.
-constexpr double kSourceTimeoutMarginSeconds = 5;
 
 // What the network said of the transfer so far, for telling failures apart.
 struct PlaybinNetworkAnswer {
@@ -43,22 +39,6 @@ struct PlaybinNetworkAnswer {
 };
 
 bool playbinIsNetworkURL(const core::URL& url) { return url.scheme() == "http" || url.scheme() == "https"; }
-
-// The network source gives up on its own after its time-out (15 s), saying
-// only that it failed, which reads as a server that cannot be reached: its
-// own is set past the player's (`data`, a copy the signal owns), so that the
-// player's watch tells a server that does not answer, or no longer does.
-// Emitted on the thread that changes the pipeline's state, before the source
-// starts.
-void playbinSetSourceTimeoutPast(GstElement*, GstElement* source, gpointer data) {
-    GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(source), "timeout");
-    if (!spec || spec->value_type != G_TYPE_UINT) return;
-    guint own = 0;
-    g_object_get(source, "timeout", &own, nullptr);
-    double past = std::ceil(*static_cast<const double*>(data)) + kSourceTimeoutMarginSeconds;
-    if (own != 0 && own < past) g_object_set(source, "timeout", static_cast<guint>(past), nullptr);
-}
-void playbinDeleteSourceTimeout(gpointer data, GClosure*) { delete static_cast<double*>(data); }
 
 // The player's failure for a GStreamer error posted by `origin`: what went
 // wrong for the listener, GStreamer's words kept for the logs. Connection
@@ -375,8 +355,9 @@ void PlaybinAudioPlayer::start(const core::ErrorPtr& initializationFailure) {
     g_object_set(playbin, "uri", url().absoluteString().c_str(), "audio-sink", sink, "volume", volume(), nullptr);
     g_object_set(playbin, "buffer-size", kNetworkBufferBytes, nullptr);
 
-    g_signal_connect_data(playbin, "source-setup", G_CALLBACK(&playbinSetSourceTimeoutPast),
-                          new double(d.networkTimeout), &playbinDeleteSourceTimeout, static_cast<GConnectFlags>(0));
+    // The network source's own time-out, which fails saying only that the
+    // source failed, lies past the player's: the player's watch decides.
+    d.pipeline.setSourceTimeoutPast(d.networkTimeout);
     d.pipeline.watchBus(&Impl::onBusMessage, this);
 
     switch (gst_element_set_state(playbin, GST_STATE_PAUSED)) {
