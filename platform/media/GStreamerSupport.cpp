@@ -282,7 +282,17 @@ GstBusSyncReply onBusSync(GstBus*, GstMessage* message, gpointer data) {
 // what its bus still holds; takes the caller's reference.
 void stopPipeline(GstElement* playbin) {
     GstBus* bus = gst_element_get_bus(playbin);
-    gst_element_set_state(playbin, GST_STATE_NULL);
+    // A pipeline is let go of in the null state only (else GStreamer warns
+    // as it disposes of it): a change that did not get there is logged, with
+    // the state it stayed in, and asked for again.
+    for (int attempt = 1;; ++attempt) {
+        GstStateChangeReturn result = gst_element_set_state(playbin, GST_STATE_NULL);
+        GstState state = GST_STATE_VOID_PENDING;
+        gst_element_get_state(playbin, &state, nullptr, 0);
+        if (state == GST_STATE_NULL || attempt == 2) break;
+        CORE_LOG("%s stayed %s (%s) when set to null: setting it again", GST_OBJECT_NAME(playbin),
+                 gst_element_state_get_name(state), gst_element_state_change_return_get_name(result));
+    }
     gst_object_unref(playbin);
     if (bus) {
         gst_bus_set_flushing(bus, TRUE);
