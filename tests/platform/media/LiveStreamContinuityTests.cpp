@@ -237,8 +237,8 @@ protected:
 
 // The station's stream as Icecast sends it (a burst of 64 KB on connect,
 // then 128 kbit/s at the pace it plays), with four busy loops beside: the
-// first play, then a stop and a play again, three times, each heard for 2 s
-// without a hole and without a wait for data. (A player that paused
+// first play, then a stop and a play again, three times, each heard for 1 s
+// or 2 s without a hole and without a wait for data. (A player that paused
 // whenever the network queue read under full went quiet for about a second,
 // a second after the burst, in the later plays of a run: the burst's rate
 // made a queue holding seconds of sound read 5 %; one that paused whenever
@@ -248,10 +248,16 @@ TEST_F(LiveStreamContinuityTest, AStreamArrivingAsFastAsItPlaysIsHeardWithoutAHo
     ASSERT_TRUE(icecast.start()) << icecast.failure();
     ASSERT_TRUE(icecast.startSource(128)) << icecast.failure();
     BusyLoops load(4);
-    for (const char* round :
-         {"first play", "play after a stop", "play after a second stop", "play after a third stop"}) {
-        SCOPED_TRACE(round);
-        ASSERT_NO_FATAL_FAILURE(hearsWithoutAHole(icecast.streamURL(), 2));
+    struct Round {
+        const char* name;
+        double listenSeconds;
+    };
+    // The later plays, whose start is quick (the burst fills the network
+    // queue at once), are where the sound fell silent: heard longest.
+    for (const Round& round : {Round{"first play", 1}, Round{"play after a stop", 1},
+                               Round{"play after a second stop", 2}, Round{"play after a third stop", 2}}) {
+        SCOPED_TRACE(round.name);
+        ASSERT_NO_FATAL_FAILURE(hearsWithoutAHole(icecast.streamURL(), round.listenSeconds));
     }
     // The players' waits end before the server goes.
     EXPECT_TRUE(media::finishDroppedPlayers(kStartTimeout));
