@@ -636,6 +636,9 @@ struct FeedRefreshCase {
     bool allShown;        // all 20 articles shown before it, else the first 15
     bool goodRefresh;     // a refresh that succeeded (back to the first 15) before the failing one
 };
+void PrintTo(const FeedRefreshCase& c, std::ostream* out) {
+    *out << c.failing << (c.allShown ? ", all shown" : ", first page shown") << (c.goodRefresh ? ", refreshed" : "");
+}
 
 class BCListArticlesFeedRefreshTest : public BCListArticlesTest, public testing::WithParamInterface<FeedRefreshCase> {};
 
