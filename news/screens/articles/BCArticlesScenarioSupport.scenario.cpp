@@ -18,7 +18,12 @@ bool headerPictureSettled(const core::Ref<BCListArticlesViewController>& list) {
 }
 
 bool titleLogoSettled(const core::Ref<BCBrivoListArticlesViewController>& page) {
-    if (!page || !page->instance() || !page->instance()->hasMediaHostURL()) return true;
+    if (!page) return true;
+    // The user's own feed shows its name, media host or not.
+    const auto& instance = page->instance();
+    if (!instance || instance->identifier().integerValue() == BCInstance::UserInstanceIdentifier ||
+        !instance->hasMediaHostURL())
+        return true;
     return page->remoteImageController() && pictureSettledOrNone(page->remoteImageController());
 }
 
