@@ -37,6 +37,10 @@ namespace {
 
 bool displayOpen = false;
 
+// What chooseRenderer set, to be taken back from the programs the host opens.
+bool rendererChosen = false;
+std::optional<std::string> debugBefore;  // GDK_DEBUG as it was
+
 double eventSeconds(GtkEventController*) {
     // The toolkit's clock, as the headless host uses (the X server's own
     // event times run on another base): events are handled as they come.
@@ -233,10 +237,28 @@ ScreenConfiguration WindowHost::chosenScreen() {
     return *screen;
 }
 
+std::optional<WindowHost::RendererSettings> WindowHost::rendererSettings(const char* renderer, const char* debug) {
+    // GTK takes an empty GSK_RENDERER for none.
+    if (renderer && *renderer) return std::nullopt;
+    return RendererSettings{"cairo", debug && *debug ? std::string(debug) + ",gl-disable" : "gl-disable"};
+}
+
+void WindowHost::chooseRenderer() {
+    if (rendererChosen) return;
+    const char* debug = std::getenv("GDK_DEBUG");
+    auto settings = rendererSettings(std::getenv("GSK_RENDERER"), debug);
+    if (!settings) return;
+    rendererChosen = true;
+    if (debug) debugBefore = debug;
+    setenv("GSK_RENDERER", settings->renderer.c_str(), 1);
+    setenv("GDK_DEBUG", settings->debug.c_str(), 1);
+}
+
 bool WindowHost::openDisplay(std::string* reason) {
     if (displayOpen) {
         return true;
     }
+    chooseRenderer();
     if (!gtk_init_check()) {
         if (reason) {
             const char* display = std::getenv("DISPLAY");
@@ -459,7 +481,18 @@ void WindowHost::windowNeedsDisplay(Window& window) {
 
 bool WindowHost::openURL(const core::URL& url) {
     GError* error = nullptr;
-    if (!g_app_info_launch_default_for_uri(url.absoluteString().c_str(), nullptr, &error)) {
+    // The program opened gets GTK's variables as the person set them.
+    GAppLaunchContext* context = g_app_launch_context_new();
+    if (rendererChosen) {
+        g_app_launch_context_unsetenv(context, "GSK_RENDERER");
+        if (debugBefore)
+            g_app_launch_context_setenv(context, "GDK_DEBUG", debugBefore->c_str());
+        else
+            g_app_launch_context_unsetenv(context, "GDK_DEBUG");
+    }
+    bool opened = g_app_info_launch_default_for_uri(url.absoluteString().c_str(), context, &error);
+    g_object_unref(context);
+    if (!opened) {
         CORE_LOG("no handler opened %@: %s", core::Value(url.absoluteString()), error ? error->message : "");
         g_clear_error(&error);
         return false;
