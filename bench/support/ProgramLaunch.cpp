@@ -190,7 +190,8 @@ HeldProgram::HeldProgram(const std::string& command) {
         close(input[1]);
         return;
     }
-    std::string line = "exec " + command;
+    // env runs the command in the same process, after its variables.
+    std::string line = "exec env " + command;
     pid_t child = fork();
     if (child == 0) {
         dup2(input[0], 0);
