@@ -79,18 +79,19 @@ void report(const char* figure, double value, double reference, const char* unit
 
 void reportMemory(const char* configuration, const benchsupport::ProgramMemory& app, double playing,
                   const benchsupport::ProgramMemory& bare) {
-    std::string figure = std::string(playing == 1 ? "memory 10 s into playing" : "memory 10 s in, NOT playing") +
-                         " [" + configuration + "]";
+    std::string figure = std::string(playing == 1 ? "memory 10 s into playing" : "memory 10 s in, NOT playing") + " [" +
+                         configuration + "]";
     double aim = bare.application.residentMB + 45;
     bool met = playing == 1 && app.application.processes > 0 && bare.application.processes > 0 &&
                app.application.residentMB <= aim;
-    std::printf("%-58s resident %6.1f MB private %6.1f MB (%d processes)  bare window %6.1f / %6.1f MB  "
-                "aim resident <= bare + 45 MB (%.1f)  %s\n",
-                figure.c_str(), app.application.residentMB, app.application.privateMB, app.application.processes,
-                bare.application.residentMB, bare.application.privateMB, aim, met ? "met" : "NOT met");
+    std::printf(
+        "%-58s resident %6.1f MB private %6.1f MB (%d processes)  bare window %6.1f / %6.1f MB  "
+        "aim resident <= bare + 45 MB (%.1f)  %s\n",
+        figure.c_str(), app.application.residentMB, app.application.privateMB, app.application.processes,
+        bare.application.residentMB, bare.application.privateMB, aim, met ? "met" : "NOT met");
     if (app.web.processes + app.network.processes > 0)
-        std::printf("%-58s web process %6.1f / %6.1f MB, network process %6.1f / %6.1f MB (resident / private)\n",
-                    "", app.web.residentMB, app.web.privateMB, app.network.residentMB, app.network.privateMB);
+        std::printf("%-58s web process %6.1f / %6.1f MB, network process %6.1f / %6.1f MB (resident / private)\n", "",
+                    app.web.residentMB, app.web.privateMB, app.network.residentMB, app.network.privateMB);
     std::fflush(stdout);
 }
 
@@ -109,7 +110,6 @@ benchsupport::ProgramMemory memoryTenSecondsIn(const std::string& command, doubl
 
 int main(int argc, char** argv) {
     if (auto status = benchsupport::rerunUnderXvfb(kUnderXvfb, argc, argv)) return *status;
-    bool withGL = argc > 1 && std::strcmp(argv[1], "--gl") == 0;
 
     char home[] = "/tmp/kestrel-app-bench-XXXXXX";
     if (!mkdtemp(home)) {
@@ -134,9 +134,7 @@ int main(int argc, char** argv) {
 
     std::string bare = std::string("'") + KESTREL_BARE_WINDOW_PROGRAM + "'";
 
-    std::vector<benchsupport::Configuration> configurations = {benchsupport::Configuration::Defaults,
-                                                               benchsupport::Configuration::Cairo};
-    if (withGL) configurations.push_back(benchsupport::Configuration::GL);
+    auto configurations = benchsupport::configurationsFor(argc, argv);
     for (auto configuration : configurations) {
         benchsupport::setApplicationEnvironment(configuration);
         std::string name = benchsupport::nameOf(configuration);
@@ -170,6 +168,10 @@ int main(int argc, char** argv) {
         auto appMemory = memoryTenSecondsIn(program, &playing);
         auto bareMemory = memoryTenSecondsIn(bare, nullptr);
         reportMemory(name.c_str(), appMemory, playing, bareMemory);
+        if (configuration == benchsupport::Configuration::Defaults)
+            std::printf(
+                "  (with GTK's defaults the bare window draws with GL, the application with the renderer it "
+                "chose: Cairo unless GSK_RENDERER is set; the cairo line compares like with like)\n");
     }
 
     benchsupport::stop(*server);

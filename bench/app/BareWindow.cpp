@@ -59,8 +59,7 @@ void afterPaint(GdkFrameClock*, gpointer) {
             std::fflush(stdout);
             // The benchmark reads the memory meanwhile (KESTREL_BENCH_HOLD=1).
             if (const char* hold = std::getenv("KESTREL_BENCH_HOLD"); hold && std::strcmp(hold, "1") == 0)
-                while (std::fgetc(stdin) != EOF) {
-                }
+                while (std::fgetc(stdin) != EOF) {}
             done = true;
             return G_SOURCE_REMOVE;
         },

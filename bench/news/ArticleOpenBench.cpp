@@ -69,10 +69,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    bool withGL = argc > 1 && std::strcmp(argv[1], "--gl") == 0;
-    std::vector<benchsupport::Configuration> configurations = {benchsupport::Configuration::Defaults,
-                                                               benchsupport::Configuration::Cairo};
-    if (withGL) configurations.push_back(benchsupport::Configuration::GL);
+    auto configurations = benchsupport::configurationsFor(argc, argv);
     for (auto configuration : configurations) {
         benchsupport::setApplicationEnvironment(configuration);
         std::string name = benchsupport::nameOf(configuration);
@@ -100,9 +97,9 @@ int main(int argc, char** argv) {
                 next.push_back(valueAfter(news.output(), "article-next-ms "));
                 news.finish();
             }
-            bareView.push_back(valueAfter(run("KESTREL_BENCH_PAGE_DIR='" + fresh + "/page' '" +
-                                              KESTREL_BARE_WEBVIEW_PROGRAM + "' 2>/dev/null"),
-                                          "page-text-ms "));
+            bareView.push_back(valueAfter(
+                run("KESTREL_BENCH_PAGE_DIR='" + fresh + "/page' '" + KESTREL_BARE_WEBVIEW_PROGRAM + "' 2>/dev/null"),
+                "page-text-ms "));
         }
         double bare = median(bareView);
         report("first article, tap to text (median of 5) [" + name + "]", median(first), bare, 1.3);
@@ -113,15 +110,17 @@ int main(int argc, char** argv) {
         benchsupport::ProgramMemory bareMemory;
         if (window.waitFor("rss-kb ", 60)) bareMemory = benchsupport::memoryOf(window.pid());
         window.finish();
-        std::printf("%-52s resident %6.1f MB private %6.1f MB; web process %6.1f / %6.1f MB, network process "
-                    "%6.1f / %6.1f MB; bare window %6.1f / %6.1f MB\n",
-                    ("news at rest after two articles (median of 5) [" + name + "]").c_str(), median(appResident),
-                    median(appPrivate), median(webResident), median(webPrivate), median(networkResident),
-                    median(networkPrivate), bareMemory.application.residentMB, bareMemory.application.privateMB);
+        std::printf(
+            "%-52s resident %6.1f MB private %6.1f MB; web process %6.1f / %6.1f MB, network process "
+            "%6.1f / %6.1f MB; bare window %6.1f / %6.1f MB\n",
+            ("news at rest after two articles (median of 5) [" + name + "]").c_str(), median(appResident),
+            median(appPrivate), median(webResident), median(webPrivate), median(networkResident),
+            median(networkPrivate), bareMemory.application.residentMB, bareMemory.application.privateMB);
         std::fflush(stdout);
     }
-    std::printf("(the bare web view: the process's first web view, made and given the same page at its window's "
-                "first frame)\n");
+    std::printf(
+        "(the bare web view: the process's first web view, made and given the same page at its window's "
+        "first frame)\n");
 
     // The frame rates, each configuration's (no aim: they tell the
     // renderers apart).

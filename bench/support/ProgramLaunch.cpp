@@ -61,9 +61,10 @@ std::optional<int> rerunUnderXvfb(const char* marker, int argc, char** argv) {
     if (length > 0) self.assign(path, static_cast<std::size_t>(length));
     // A desktop's session bus, as a person's programs have (GTK's
     // accessibility joins it), when there is none.
-    std::string command = std::getenv("DBUS_SESSION_BUS_ADDRESS") || std::system("command -v dbus-run-session >/dev/null 2>&1") != 0
-                              ? ""
-                              : "dbus-run-session -- ";
+    std::string command =
+        std::getenv("DBUS_SESSION_BUS_ADDRESS") || std::system("command -v dbus-run-session >/dev/null 2>&1") != 0
+            ? ""
+            : "dbus-run-session -- ";
     command += "xvfb-run -a -s '-screen 0 1024x768x24' " + shellQuoted(self);
     for (int i = 1; i < argc; ++i) command += ' ' + shellQuoted(argv[i]);
     int status = std::system(command.c_str());
@@ -90,11 +91,20 @@ std::optional<DevServer> startDevServer(const std::string& program, const std::s
     return server;
 }
 
+std::vector<Configuration> configurationsFor(int argc, char** argv) {
+    std::vector<Configuration> configurations = {Configuration::Defaults, Configuration::Cairo};
+    if (argc > 1 && std::strcmp(argv[1], "--gl") == 0) configurations.push_back(Configuration::GL);
+    return configurations;
+}
+
 const char* nameOf(Configuration configuration) {
     switch (configuration) {
-        case Configuration::Defaults: return "defaults";
-        case Configuration::Cairo: return "cairo";
-        case Configuration::GL: return "gl";
+        case Configuration::Defaults:
+            return "defaults";
+        case Configuration::Cairo:
+            return "cairo";
+        case Configuration::GL:
+            return "gl";
     }
     return "";
 }

@@ -37,6 +37,9 @@ std::optional<int> rerunUnderXvfb(const char* marker, int argc, char** argv);
 //             accessibility bus, as the window host's tests run it;
 //   GL        GTK's GL renderer asked for, the accessibility bus on.
 enum class Configuration { Defaults, Cairo, GL };
+// The configurations a bench measures: Defaults and Cairo, and GL after
+// them when its first argument is "--gl".
+std::vector<Configuration> configurationsFor(int argc, char** argv);
 // A short name for a figure's line ("defaults", "cairo", "gl").
 const char* nameOf(Configuration configuration);
 // Sets GTK's variables to `configuration` (and the audio to a fake sink

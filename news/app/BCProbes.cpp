@@ -54,17 +54,27 @@ core::Ref<ui::WebView> shownWebView(const core::Ref<ui::View>& view) {
     return nullptr;
 }
 
+// The side-menu container at the window's root, once the home pager shows.
+std::shared_ptr<BCSideMenuViewController> containerOf(const BCAppDelegate& delegate) {
+    return std::dynamic_pointer_cast<BCSideMenuViewController>(delegate.window()->rootViewController());
+}
+
+// The table of the home pager's list, once the home pager shows.
+core::Ref<ui::TableView> homeTable(const BCAppDelegate& delegate) {
+    return containerOf(delegate)
+        ->homePageViewController()
+        ->activeViewController()
+        ->listArticlesViewController()
+        ->listArticlesViewController()
+        ->tableView();
+}
+
 // Taps row `row` of the home pager's list and answers the milliseconds to
 // the article's text shown, or -1.
 double openArticle(const BCAppDelegate& delegate, int row, const core::Ref<ui::WebView>& previous) {
     auto& loop = core::RunLoop::main();
     auto window = delegate.window();
-    auto container = std::dynamic_pointer_cast<BCSideMenuViewController>(window->rootViewController());
-    const auto& list = container->homePageViewController()
-                           ->activeViewController()
-                           ->listArticlesViewController()
-                           ->listArticlesViewController();
-    auto table = list->tableView();
+    auto table = homeTable(delegate);
     auto cell = table->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0));
     if (!cell) return -1;
     gfx::Rect bounds = cell->bounds();
@@ -125,8 +135,7 @@ void writePage(const core::Ref<ui::WebView>& web) {
 void holdWhileAsked() {
     const char* hold = std::getenv("KESTREL_BENCH_HOLD");
     if (!hold || std::string(hold) != "1") return;
-    while (std::fgetc(stdin) != EOF) {
-    }
+    while (std::fgetc(stdin) != EOF) {}
 }
 
 }  // namespace
@@ -185,15 +194,10 @@ std::optional<int> BCProbes::run(const BCAppDelegate& delegate, ui::Application&
     if (windowHost && report_ == "frames") {
         if (!loop.runUntil([&] { return homeShows(delegate); }, HomeTimeoutSeconds)) return 3;
         loop.runFor(1);  // its pictures in
-        auto window = delegate.window();
-        auto container = std::dynamic_pointer_cast<BCSideMenuViewController>(window->rootViewController());
-        const auto& list = container->homePageViewController()
-                               ->activeViewController()
-                               ->listArticlesViewController()
-                               ->listArticlesViewController();
+        auto container = containerOf(delegate);
         // The list scrolled: steps of 8 points, each waiting for the frame
         // that shows it on the display, down then up.
-        auto table = list->tableView();
+        auto table = homeTable(delegate);
         constexpr int kSteps = 120;
         double start = bootMilliseconds();
         bool allShown = true;

@@ -49,8 +49,7 @@ long statusKilobytes(const char* field) {
 void holdWhileAsked() {
     const char* hold = std::getenv("KESTREL_BENCH_HOLD");
     if (!hold || std::strcmp(hold, "1") != 0) return;
-    while (std::fgetc(stdin) != EOF) {
-    }
+    while (std::fgetc(stdin) != EOF) {}
 }
 
 double threadSeconds() {
