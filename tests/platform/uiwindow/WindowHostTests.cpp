@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -116,6 +117,9 @@ public:
         const core::Value& detail = error->userInfo().get(core::Error::DebugDescriptionKey);
         calls.push_back("fail " + error->localizedDescription() +
                         (detail.isString() ? " [" + detail.string() + "]" : ""));
+    }
+    void didLosePage(ui::WebView&, const core::ErrorPtr& error) override {
+        calls.push_back("lost " + error->localizedDescription());
     }
 };
 
@@ -1356,6 +1360,287 @@ TEST(WindowHostTest, AnArticleKeptInPlaceShowsItsOwnPageWhateverItsMarkupNames) 
         << moved() << " " << testing::PrintToString(delegate->calls);
     EXPECT_EQ(evaluate(*web, "location.href"), server.url("/article"));
     EXPECT_EQ(web->request()->url().absoluteString(), server.url("/article"));
+}
+
+namespace {
+
+// The text a page of `web` shows, or "" when the script cannot say.
+std::string shownText(ui::WebView& web) { return evaluate(web, "document.body.innerText.trim()").value_or(""); }
+
+// A second of silence as a WAV file (8 kHz, mono, 16 bits).
+std::string silentWAV() {
+    const std::uint32_t samples = 8000, bytes = samples * 2;
+    std::string wav;
+    auto put = [&](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) wav.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+    };
+    wav += "RIFF";
+    put(36 + bytes, 4);
+    wav += "WAVEfmt ";
+    put(16, 4), put(1, 2), put(1, 2), put(8000, 4), put(16000, 4), put(2, 2), put(16, 2);
+    wav += "data";
+    put(bytes, 4);
+    wav.append(bytes, '\0');
+    return wav;
+}
+
+// A closed port of the loopback: bound by nobody, so a connection is refused.
+int refusedPort() {
+    testsupport::FixtureServer closed;
+    return closed.port();
+}
+
+}  // namespace
+
+// An article kept in place stays what it is whatever a refresh in its
+// markup ends in: a host that does not resolve, a scheme nothing answers
+// (the system's, another program's, an unknown one), a frame's own
+// document in the main frame (as it is, escaped, with a query and a
+// fragment), a port where nobody listens. WebKit's own error page (English,
+// with the address's text) never shows, nor an empty page: one log line
+// names the address, and the article, its address and its one load stay.
+TEST(WindowHostTest, AnArticleKeptInPlaceStaysWhateverItsRefreshEndsIn) {
+    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
+    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
+    testsupport::FixtureServer server;
+    ui::WindowHost host(ui::ScreenConfiguration::phone());
+    auto controller = std::make_shared<ui::ViewController>();
+    auto window = showWindowFor(controller);
+    ASSERT_TRUE(showsWithTheWebEngineStarted(host));
+    struct Refresh {
+        std::string address;
+        std::string logged;  // what the log line names
+    };
+    const std::string port = std::to_string(refusedPort());
+    const std::vector<Refresh> refreshes{
+        {"http://votre-compte-est-bloque-appelez-le-0800-000-000.invalid/",
+         "votre-compte-est-bloque-appelez-le-0800-000-000.invalid"},
+        {"kestrel-nobody://compte/bloque", "kestrel-nobody://compte/bloque"},
+        {"mailto:support@example.invalid", "mailto:support@example.invalid"},
+        {"intent://compte#Intent;scheme=http;end", "intent://compte"},
+        {"about:%73rcdoc", "rcdoc"},
+        {"about:srcdoc", "about:srcdoc"},
+        {"about:srcdoc?x=1#y", "about:srcdoc"},
+        {"http://127.0.0.1:" + port + "/", "127.0.0.1:" + port},
+    };
+    for (const Refresh& refresh : refreshes) {
+        SCOPED_TRACE(refresh.address);
+        testsupport::LogCapture log;
+        auto delegate = std::make_shared<ArticleLikeDelegate>();
+        auto web = addWebView(*controller->view(), delegate);
+        web->setKeepsPageInPlace(true);
+        web->loadHTMLString("<html><head><meta http-equiv='refresh' content='0;url=" + refresh.address +
+                                "'></head><body><p>article</p></body></html>",
+                            *core::URL::parse(server.url("/article")));
+        if (!webPageEnded(*delegate)) {
+            std::printf("web engine unavailable: the page did not load within 30 s\n");
+            GTEST_SKIP() << "the web engine could not start";
+        }
+        ASSERT_TRUE(testsupport::runUntil([&] { return log.contains(refresh.logged); }, 30))
+            << log.text() << testing::PrintToString(delegate->calls);
+        EXPECT_TRUE(testsupport::runUntil(
+            [&] { return !web->isLoading() && evaluate(*web, "location.href") == server.url("/article"); }, 30))
+            << evaluate(*web, "location.href").value_or("");
+        EXPECT_EQ(shownText(*web), "article");
+        EXPECT_EQ(web->request()->url().absoluteString(), server.url("/article"));
+        EXPECT_EQ(delegate->finished, 1) << testing::PrintToString(delegate->calls);
+        web->removeFromSuperview();
+    }
+}
+
+// A frame whose address answers with a redirect to a file never takes the
+// web engine down: the redirect is refused before WebKit follows it (one
+// log line), and the article reads on. Where the engine's process ends all
+// the same, the web view tells its delegate the page is gone, and the page
+// can be shown again.
+TEST(WindowHostTest, AFramesRedirectToAFileIsRefusedAndALostPageCanBeShownAgain) {
+    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
+    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
+    testsupport::FixtureServer server;
+    server.answer("/jump", {.status = 302, .headers = {{"Location", "file:///etc/passwd"}}});
+    ui::WindowHost host(ui::ScreenConfiguration::phone());
+    auto controller = std::make_shared<ui::ViewController>();
+    auto window = showWindowFor(controller);
+    ASSERT_TRUE(showsWithTheWebEngineStarted(host));
+    const std::string article = "<html><body><p>article</p><iframe id='frame' src='/jump'></iframe></body></html>";
+    for (bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "a page kept in place" : "a page not kept in place");
+        testsupport::LogCapture log;
+        auto delegate = std::make_shared<ArticleLikeDelegate>();
+        auto web = addWebView(*controller->view(), delegate);
+        web->setKeepsPageInPlace(kept);
+        web->loadHTMLString(article, *core::URL::parse(server.url("/article")));
+        if (!webPageEnded(*delegate)) {
+            std::printf("web engine unavailable: the page did not load within 30 s\n");
+            GTEST_SKIP() << "the web engine could not start";
+        }
+        ASSERT_TRUE(testsupport::runUntil([&] { return log.contains("refused a redirect to file:///etc/passwd"); }, 30))
+            << log.text();
+        EXPECT_EQ(shownText(*web), "article");
+        EXPECT_FALSE(log.contains("the web process")) << log.text();
+        web->removeFromSuperview();
+    }
+
+    // The process ends after the page showed: the delegate hears it once,
+    // and the page given again shows.
+    auto delegate = std::make_shared<ArticleLikeDelegate>();
+    auto web = addWebView(*controller->view(), delegate);
+    web->setKeepsPageInPlace(true);
+    web->loadHTMLString(article, *core::URL::parse(server.url("/article")));
+    ASSERT_TRUE(webPageLoaded(*delegate)) << testing::PrintToString(delegate->calls);
+    auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
+    ASSERT_NE(engine, nullptr);
+    engine->terminateWebProcessForTesting();
+    ASSERT_TRUE(testsupport::runUntil(
+        [&] { return !delegate->calls.empty() && delegate->calls.back().rfind("lost ", 0) == 0; }, 30))
+        << testing::PrintToString(delegate->calls);
+    EXPECT_EQ(delegate->calls.back(), "lost La page web s\u2019est arr\u00eat\u00e9e.");
+    web->loadHTMLString(article, *core::URL::parse(server.url("/article")));
+    ASSERT_TRUE(testsupport::runUntil([&] { return delegate->finished == 2; }, 30))
+        << testing::PrintToString(delegate->calls);
+    EXPECT_EQ(shownText(*web), "article");
+}
+
+// The article's own template keeps a picture of any shape to the page: a
+// main picture 16 pixels wide and a million high leaves the title on the
+// first screen, as does one in the body.
+TEST(WindowHostTest, TheArticlesTemplateKeepsAPictureOfAnyShapeFromHidingItsText) {
+    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
+    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
+    std::ifstream file(core::Bundle::mainBundle()->bundlePath() + "/BrivoKitResources.bundle/template_article.html");
+    ASSERT_TRUE(file) << "the article's template";
+    std::string page{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    testsupport::FixtureServer server;
+    server.answer("/tall.svg", {.contentType = "image/svg+xml",
+                                .body = "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='1000000'>"
+                                        "<rect width='16' height='1000000' fill='#c00'/></svg>"});
+    auto fill = [&](const std::string& key, const std::string& value) {
+        for (std::size_t at = page.find(key); at != std::string::npos; at = page.find(key, at + value.size()))
+            page.replace(at, key.size(), value);
+    };
+    fill("#SRC_IMG", server.url("/tall.svg"));
+    fill("#IMG", "");
+    fill("#TITLE", "Le titre");
+    fill("#DATA", "<p>Le texte</p><img id='inside' src='" + server.url("/tall.svg") + "'><p id='after'>Suite</p>");
+    for (const char* key : {"#CSS_LINK", "#PUBLISHED_DATE", "#PUBLISHED_BY", "#ABSTRACT",
+                            "#RELATED_DOSSIERS_BLOCK_TITLE", "#RELATED_DOSSIER_BLOCK", "#RELATED_ARTICLES_BLOCK_TITLE",
+                            "#RELATED_ARTICLE_BLOCK"})
+        fill(key, "");
+    ui::WindowHost host(ui::ScreenConfiguration::phone());
+    auto controller = std::make_shared<ui::ViewController>();
+    auto window = showWindowFor(controller);
+    ASSERT_TRUE(showsWithTheWebEngineStarted(host));
+    auto delegate = std::make_shared<ArticleLikeDelegate>();
+    auto web = addWebView(*controller->view(), delegate);
+    web->setKeepsPageInPlace(true);
+    web->loadHTMLString(page, *core::URL::parse(server.url("/article")));
+    if (!webPageEnded(*delegate)) {
+        std::printf("web engine unavailable: the page did not load within 30 s\n");
+        GTEST_SKIP() << "the web engine could not start";
+    }
+    ASSERT_TRUE(testsupport::runUntil(
+        [&] {
+            return evaluate(*web, "[...document.images].every(i => i.complete && i.naturalHeight > 0) ? 'yes' : 'no'") ==
+                   "yes";
+        },
+        30));
+    auto top = [&](const std::string& selector) {
+        return std::atof(
+            evaluate(*web, "document.querySelector('" + selector + "').getBoundingClientRect().top").value_or("-1").c_str());
+    };
+    double screen = std::atof(evaluate(*web, "window.innerHeight").value_or("0").c_str());
+    ASSERT_GT(screen, 0);
+    EXPECT_GT(top("h1"), 0);
+    EXPECT_LT(top("h1"), screen);
+    // After a picture in the body, the text comes within a screen.
+    EXPECT_LT(top("#after") - top("#inside"), screen + 40);
+}
+
+// What no article needs stays off: a person's click on a link sends no
+// ping, a file field opens nothing, media wait for a click, and a right
+// click shows no menu of the engine's own.
+TEST(WindowHostTest, PingsFileChoosersAutoplayAndTheEnginesMenuStayOff) {
+    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
+    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
+    testsupport::FixtureServer server;
+    server.answer("/next", {.contentType = "text/html", .body = "<html><body>next</body></html>"});
+    server.answer("/ping", {.contentType = "text/plain", .body = "pong"});
+    server.answer("/sound.wav", {.contentType = "audio/wav", .body = silentWAV()});
+    ui::WindowHost host(ui::ScreenConfiguration::phone());
+    auto controller = std::make_shared<ui::ViewController>();
+    auto window = showWindowFor(controller);
+    ASSERT_TRUE(showsWithTheWebEngineStarted(host));
+    const std::string blue = "style='display:block;margin:0;width:100vw;height:100vh;background:#0000ff'";
+    auto open = [&](const std::string& body, const std::shared_ptr<WebProbeDelegate>& delegate) {
+        auto web = addWebView(*controller->view(), delegate);
+        web->loadHTMLString("<html><body style='margin:0;background:#0000ff'>" + body + "</body></html>",
+                            *core::URL::parse(server.url("/page")));
+        return web;
+    };
+    auto requested = [&](const std::string& path) {
+        for (const auto& request : server.requests())
+            if (request.path == path) return true;
+        return false;
+    };
+
+    {
+        SCOPED_TRACE("a file field");
+        testsupport::LogCapture log;
+        auto delegate = std::make_shared<WebProbeDelegate>();
+        auto web = open("<input type='file' " + blue + ">", delegate);
+        if (!webPageEnded(*delegate)) {
+            std::printf("web engine unavailable: the page did not load within 30 s\n");
+            GTEST_SKIP() << "the web engine could not start";
+        }
+        auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
+        ASSERT_NE(engine, nullptr);
+        ASSERT_TRUE(pageDrawnWhereTheClickGoes(host, *engine));
+        clickAt(host, {187, 300});
+        EXPECT_TRUE(testsupport::runUntil([&] { return log.contains("refused a page's file chooser"); }, 30))
+            << log.text();
+        web->removeFromSuperview();
+    }
+    {
+        SCOPED_TRACE("a right click");
+        testsupport::LogCapture log;
+        auto delegate = std::make_shared<WebProbeDelegate>();
+        auto web = open("<a href='/next' " + blue + ">link</a>", delegate);
+        ASSERT_TRUE(webPageLoaded(*delegate));
+        auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
+        ASSERT_TRUE(pageDrawnWhereTheClickGoes(host, *engine));
+        std::optional<gfx::Point> point = host.nativePointForWindowPoint({187, 300});
+        ASSERT_TRUE(point.has_value());
+        runCommand("xdotool mousemove --sync --window " + std::to_string(host.nativeWindowId()) + " " +
+                   std::to_string(static_cast<int>(point->x)) + " " + std::to_string(static_cast<int>(point->y)) +
+                   " click 3");
+        EXPECT_TRUE(testsupport::runUntil([&] { return log.contains("no menu for a right click"); }, 30))
+            << log.text();
+        web->removeFromSuperview();
+    }
+    {
+        SCOPED_TRACE("media that would play by themselves");
+        auto delegate = std::make_shared<WebProbeDelegate>();
+        auto web = open("<audio id='sound' autoplay src='/sound.wav'></audio>", delegate);
+        ASSERT_TRUE(webPageLoaded(*delegate));
+        // Asked to play, the sound waits for a click: it stays paused.
+        EXPECT_TRUE(testsupport::runUntil(
+            [&] { return evaluate(*web, "document.getElementById('sound').autoplay ? 'set' : ''") == "set"; }, 30));
+        EXPECT_EQ(evaluate(*web, "document.getElementById('sound').paused ? 'paused' : 'playing'"), "paused");
+        web->removeFromSuperview();
+    }
+    {
+        SCOPED_TRACE("a link with a ping");
+        auto delegate = std::make_shared<WebProbeDelegate>();
+        auto web = open("<a ping='/ping' href='/next' " + blue + ">link</a>", delegate);
+        ASSERT_TRUE(webPageLoaded(*delegate));
+        auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
+        ASSERT_TRUE(pageDrawnWhereTheClickGoes(host, *engine));
+        clickAt(host, {187, 300});
+        ASSERT_TRUE(testsupport::runUntil([&] { return delegate->finished == 2; }, 30))
+            << testing::PrintToString(delegate->calls);
+        EXPECT_EQ(shownText(*web), "next");
+        EXPECT_FALSE(requested("/ping"));
+    }
 }
 
 TEST(WindowHostTest, WebViewWithoutTheWebEngineFailsItsLoadsAndScriptsWithTheReason) {
