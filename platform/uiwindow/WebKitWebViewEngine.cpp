@@ -345,8 +345,8 @@ GtkWidget* makeView(GtkWidget* alive = nullptr) {
     GtkWidget* related = lastView() ? lastView() : alive;
     // No sound or picture plays by itself: media wait for a person's click
     // (the autoplay policy, made with the view).
-    GObject* policies = G_OBJECT(g_object_new(webkit().webkit_website_policies_get_type(), "autoplay",
-                                              WEBKIT_AUTOPLAY_DENY, nullptr));
+    GObject* policies =
+        G_OBJECT(g_object_new(webkit().webkit_website_policies_get_type(), "autoplay", WEBKIT_AUTOPLAY_DENY, nullptr));
     GtkWidget* view =
         related ? GTK_WIDGET(g_object_new(webkit().webkit_web_view_get_type(), "related-view", related,
                                           "website-policies", policies, nullptr))
@@ -358,9 +358,18 @@ GtkWidget* makeView(GtkWidget* alive = nullptr) {
     // own calls through evaluateScript still do.
     WebKitSettings* settings = webkit().webkit_web_view_get_settings(asWebView(view));
     webkit().webkit_settings_set_enable_javascript_markup(settings, FALSE);
-    // A click on a link sends no ping (hyperlink auditing), and media play
-    // only after a person's gesture.
-    g_object_set(settings, "enable-hyperlink-auditing", FALSE, "media-playback-requires-user-gesture", TRUE, nullptr);
+    // Media play only after a person's gesture.
+    g_object_set(settings, "media-playback-requires-user-gesture", TRUE, nullptr);
+    // A click on a link sends no ping: WebKit's own switch for hyperlink
+    // auditing does nothing any more, so the links of every frame lose their
+    // ping as the document is read (the application's script, not the
+    // page's: the page's markup runs none).
+    WebKitUserScript* noPings = webkit().webkit_user_script_new(
+        "for (const link of document.querySelectorAll('a[ping], area[ping]')) link.removeAttribute('ping');",
+        WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+    webkit().webkit_user_content_manager_add_script(webkit().webkit_web_view_get_user_content_manager(asWebView(view)),
+                                                    noPings);
+    webkit().webkit_user_script_unref(noPings);
     setLastView(view);
     return view;
 }
@@ -609,8 +618,8 @@ struct WebKitWebViewEngine::Native {
         CORE_LOG("%@", why);
         if (!engine->loading_) {
             // The page shown is gone with it: the web view is told.
-            engine->webView_.engineDidLosePage(core::Error::make(
-                WebViewErrorDomain, WebViewErrorProcessEnded, "La page web s\u2019est arr\u00eat\u00e9e.", why));
+            engine->webView_.engineDidLosePage(core::Error::make(WebViewErrorDomain, WebViewErrorProcessEnded,
+                                                                 "La page web s\u2019est arr\u00eat\u00e9e.", why));
             return;
         }
         engine->endLoad(

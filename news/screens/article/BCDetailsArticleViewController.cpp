@@ -322,6 +322,9 @@ void BCDetailsArticleViewController::didFailLoadWithError(ui::WebView&, const co
     // rather than left before an empty page.
     if (error && error->is(ui::WebViewErrorDomain, ui::WebViewErrorEngineUnavailable))
         fail(error->localizedDescription());
+    // The web engine ended while the page loaded: as a page lost after.
+    else if (error && error->is(ui::WebViewErrorDomain, ui::WebViewErrorProcessEnded))
+        didLosePage(*webView_, error);
 }
 
 void BCDetailsArticleViewController::subscribeToDossier(const std::string& dossierIdentifier) {

@@ -34,10 +34,6 @@ bool samePageAddress(const core::URL& a, const core::URL& b) {
            root(a.path()) == root(b.path()) && a.query() == b.query();
 }
 
-// A frame's own document ("about:srcdoc" exactly): it has no answer, and
-// it belongs in a frame only.
-bool isFrameDocument(const core::URL& url) { return url.absoluteString() == "about:srcdoc"; }
-
 // What a navigation is, for a log line.
 const char* describeNavigation(WebViewNavigationType type, WebViewNavigationStarter starter) {
     bool person = starter == WebViewNavigationStarter::Person;
@@ -99,6 +95,7 @@ void WebView::loadHTMLString(const std::string& html, const core::URL& baseURL) 
     rememberPageAddress(request->url());
     ownHTML_ = html;
     ownRequest_ = request;
+    broughtBack_ = false;
     engine().loadHTMLString(html, baseURL);
 }
 
@@ -108,6 +105,7 @@ void WebView::loadRequest(const net::URLRequest& request) {
     rememberPageAddress(request.url());
     ownHTML_.reset();
     ownRequest_ = request_;
+    broughtBack_ = false;
     engine().loadRequest(*request_);
 }
 
@@ -147,10 +145,10 @@ bool WebView::engineShouldStartLoad(const net::URLRequest& request, WebViewNavig
     // Kept in place, what the page starts by itself may only load: its own
     // load, or a frame's (which stays in its frame). Whether it would show
     // in the main frame is known at its answer (engineShouldShowAnswer);
-    // an address off the web has no answer, so none is let through but a
-    // frame's own document ("about:srcdoc" as such), which the main frame
-    // refuses when it begins (engineDidShowUnexpectedPage).
-    bool answerless = !isWebAddress(url) && !isFrameDocument(url);
+    // an address off the web has no answer, so none is let through: not
+    // even a frame's own document ("about:srcdoc"), which the engine does
+    // not tell from the main frame's and which would empty the page.
+    bool answerless = !isWebAddress(url);
     if (keepsPageInPlace_ && !personsClick &&
         (type != WebViewNavigationType::Other || (answerless && !engineExpectsPage(url)))) {
         CORE_LOG("kept the page in place: refused %@ to %@ (only a click on a link leaves the page)",
@@ -161,6 +159,7 @@ bool WebView::engineShouldStartLoad(const net::URLRequest& request, WebViewNavig
     if (allowed && personsClick) {
         clickedPageAddress_ = request.url();
         ownOrPersonsLoadPending_ = true;
+        broughtBack_ = false;
     }
     return allowed;
 }
@@ -204,13 +203,21 @@ void WebView::engineRefuseDownload(const core::URL& url) {
 bool WebView::engineDidShowUnexpectedPage(const core::URL& url) {
     auto keep = ref();
     if (!ownRequest_) return false;
+    // Once per load of the application's or click: a page that moves away
+    // again as it is shown again stays where it went.
+    if (broughtBack_) {
+        CORE_LOG("kept the page %@: the main frame showed %@ again, left as it is",
+                 core::Value(keepsPageInPlace_ ? "in place" : "on its host"), core::Value(loggedAddress(url)));
+        return false;
+    }
+    broughtBack_ = true;
     CORE_LOG("kept the page %@: the main frame showed %@, the page is shown again",
              core::Value(keepsPageInPlace_ ? "in place" : "on its host"), core::Value(loggedAddress(url)));
     request_ = ownRequest_;
     rememberPageAddress(ownRequest_->url());
     if (ownHTML_)
-        engine().loadHTMLString(*ownHTML_, ownRequest_->url().absoluteString() == "about:blank" ? core::URL()
-                                                                                                 : ownRequest_->url());
+        engine().loadHTMLString(
+            *ownHTML_, ownRequest_->url().absoluteString() == "about:blank" ? core::URL() : ownRequest_->url());
     else
         engine().loadRequest(*ownRequest_);
     return true;
@@ -242,8 +249,7 @@ bool WebView::askDelegate(const net::URLRequest& request, WebViewNavigationType 
 
 bool WebView::openOutside(const core::URL& url) {
     if (!askingAboutClick_) {
-        CORE_LOG("refused to hand %@ to the system: no click on a link asked for it",
-                 core::Value(loggedAddress(url)));
+        CORE_LOG("refused to hand %@ to the system: no click on a link asked for it", core::Value(loggedAddress(url)));
         return false;
     }
     const auto& application = Application::sharedApplication();

@@ -248,7 +248,8 @@ public:
     // said no: an address without an answer to ask about, a frame's own
     // document, an engine's page of its own): the web view's own page comes
     // back (its last load given again, the delegate not asked), with a log
-    // line. Answers whether there was a page to bring back.
+    // line, once per own load or person's click (a page that moves away
+    // again is then left). Answers whether the page was brought back.
     bool engineDidShowUnexpectedPage(const core::URL& url);
     // The web engine's process ended with no load under way: the page is
     // gone; the delegate hears didLosePage with `error`.
@@ -289,6 +290,8 @@ private:
     // request's URL as base) or, without one, its request.
     std::optional<std::string> ownHTML_;
     core::Ref<net::URLRequest> ownRequest_;
+    // Whether the page was brought back since the last own load or click.
+    bool broughtBack_ = false;
     // While the delegate is asked about a person's click on a link.
     bool askingAboutClick_ = false;
     // The main frame's pages to come that it may show: the page's own load,

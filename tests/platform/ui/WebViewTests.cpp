@@ -190,10 +190,10 @@ TEST_F(WebViewTest, ScriptsAnswerTheirScriptedResults) {
 
 // Who moves the page in a case of the table below.
 enum class MovedBy {
-    PersonsLink,  // a person's click on a link
-    PersonsForm,  // a person sends a form
-    Page,         // the page by itself (a refresh, a redirect), with the case's kind
-    Frame,        // one of its frames loads or moves
+    PersonsLink,    // a person's click on a link
+    PersonsForm,    // a person sends a form
+    Page,           // the page by itself (a refresh, a redirect), with the case's kind
+    Frame,          // one of its frames loads or moves
     FrameRedirect,  // one of its frames is redirected by its server
 };
 
