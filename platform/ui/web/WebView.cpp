@@ -190,7 +190,9 @@ bool WebView::engineShouldShowAnswer(const WebViewAnswer& answer) {
 }
 
 bool WebView::engineShouldStopPage(const core::URL& url) const {
-    if (isWebAddress(url) || engineExpectsPage(url)) return false;
+    // An address the engine could not name is none to judge (the engine
+    // tells a load's start before it knows its address at times).
+    if (url.isEmpty() || isWebAddress(url) || engineExpectsPage(url)) return false;
     CORE_LOG("kept the page %@: stopped the main frame's load of %@, which has no answer to ask about",
              core::Value(keepsPageInPlace_ ? "in place" : "on its host"), core::Value(loggedAddress(url)));
     return true;

@@ -1019,13 +1019,13 @@ TEST(WindowHostTest, APageHandsNothingToTheSystemByItselfOnlyAClickedLinkGoesOut
     const std::string record = testsupport::TemporaryHome::path() + "/opened-urls.txt";
     installRecordingURLHandler(record);
     if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
-    // The frame the pages embed moves itself elsewhere at once.
-    ui::WindowHost::registerLocalScheme("kestrel-test", [](const std::string& url) -> std::optional<std::string> {
-        if (url != "kestrel-test://frame/refresh") return std::nullopt;
-        return std::string(
-            "<html><head><meta http-equiv='refresh' content='0;url=http://elsewhere.invalid/from-frame'></head>"
-            "<body>frame</body></html>");
-    });
+    // The frame the pages embed moves itself elsewhere at once (a page kept
+    // in place loads frames of the web only).
+    testsupport::FixtureServer server;
+    server.answer("/frame/refresh",
+                  {.contentType = "text/html",
+                   .body = "<html><head><meta http-equiv='refresh' content='0;url=http://elsewhere.invalid/from-frame'>"
+                           "</head><body>frame</body></html>"});
     ui::WindowHost host(ui::ScreenConfiguration::phone());
     auto controller = std::make_shared<ui::ViewController>();
     auto window = showWindowFor(controller);
@@ -1043,7 +1043,7 @@ TEST(WindowHostTest, APageHandsNothingToTheSystemByItselfOnlyAClickedLinkGoesOut
          "http://elsewhere.invalid/now", nullptr},
         {"refresh after 1 s", "<meta http-equiv='refresh' content='1;url=http://elsewhere.invalid/later'>",
          "http://elsewhere.invalid/later", nullptr},
-        {"refresh inside a frame", "<iframe src='kestrel-test://frame/refresh'></iframe>",
+        {"refresh inside a frame", "<iframe src='" + server.url("/frame/refresh") + "'></iframe>",
          "http://elsewhere.invalid/from-frame", nullptr},
         {"a form that sends itself",
          "<form id='f' action='http://elsewhere.invalid/form'><input name='q' value='1'></form>",
@@ -1573,10 +1573,87 @@ TEST(WindowHostTest, TheArticlesTemplateKeepsAPictureOfAnyShapeFromHidingItsText
     EXPECT_LT(top("#after") - top("#inside"), screen + 40);
 }
 
-// What no article needs stays off: a person's click on a link sends no
-// ping, a file field opens nothing, media wait for a click, and a right
-// click shows no menu of the engine's own.
-TEST(WindowHostTest, PingsFileChoosersAutoplayAndTheEnginesMenuStayOff) {
+// A file field opens nothing: no file of the person's is offered to a page.
+TEST(WindowHostTest, AFileFieldOpensNothing) {
+    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
+    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
+    testsupport::FixtureServer server;
+    server.answer("/next", {.contentType = "text/html", .body = "<html><body>next</body></html>"});
+    ui::WindowHost host(ui::ScreenConfiguration::phone());
+    auto controller = std::make_shared<ui::ViewController>();
+    auto window = showWindowFor(controller);
+    ASSERT_TRUE(showsWithTheWebEngineStarted(host));
+    const std::string blue = "style='display:block;margin:0;width:100vw;height:100vh;background:#0000ff'";
+    auto open = [&](const std::string& body, const std::shared_ptr<WebProbeDelegate>& delegate) {
+        auto web = addWebView(*controller->view(), delegate);
+        web->loadHTMLString("<html><body style='margin:0;background:#0000ff'>" + body + "</body></html>",
+                            *core::URL::parse(server.url("/page")));
+        return web;
+    };
+
+    {
+        SCOPED_TRACE("a file field");
+        testsupport::LogCapture log;
+        auto delegate = std::make_shared<WebProbeDelegate>();
+        auto web = open("<input type='file' " + blue + ">", delegate);
+        if (!webPageEnded(*delegate)) {
+            std::printf("web engine unavailable: the page did not load within 30 s\n");
+            GTEST_SKIP() << "the web engine could not start";
+        }
+        auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
+        ASSERT_NE(engine, nullptr);
+        ASSERT_TRUE(pageDrawnWhereTheClickGoes(host, *engine));
+        clickAt(host, {187, 300});
+        EXPECT_TRUE(testsupport::runUntil([&] { return log.contains("refused a page's file chooser"); }, 30))
+            << log.text();
+        web->removeFromSuperview();
+    }
+}
+
+// A right click shows no menu of the engine's own (English items leading
+// to downloads and windows the application does not have).
+TEST(WindowHostTest, ARightClickShowsNoMenuOfTheEngines) {
+    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
+    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
+    testsupport::FixtureServer server;
+    server.answer("/next", {.contentType = "text/html", .body = "<html><body>next</body></html>"});
+    ui::WindowHost host(ui::ScreenConfiguration::phone());
+    auto controller = std::make_shared<ui::ViewController>();
+    auto window = showWindowFor(controller);
+    ASSERT_TRUE(showsWithTheWebEngineStarted(host));
+    const std::string blue = "style='display:block;margin:0;width:100vw;height:100vh;background:#0000ff'";
+    auto open = [&](const std::string& body, const std::shared_ptr<WebProbeDelegate>& delegate) {
+        auto web = addWebView(*controller->view(), delegate);
+        web->loadHTMLString("<html><body style='margin:0;background:#0000ff'>" + body + "</body></html>",
+                            *core::URL::parse(server.url("/page")));
+        return web;
+    };
+
+    {
+        SCOPED_TRACE("a right click");
+        testsupport::LogCapture log;
+        auto delegate = std::make_shared<WebProbeDelegate>();
+        auto web = open("<a href='/next' " + blue + ">link</a>", delegate);
+        if (!webPageEnded(*delegate)) {
+            std::printf("web engine unavailable: the page did not load within 30 s\n");
+            GTEST_SKIP() << "the web engine could not start";
+        }
+        auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
+        ASSERT_NE(engine, nullptr);
+        ASSERT_TRUE(pageDrawnWhereTheClickGoes(host, *engine));
+        std::optional<gfx::Point> point = host.nativePointForWindowPoint({187, 300});
+        ASSERT_TRUE(point.has_value());
+        runCommand("xdotool mousemove --sync --window " + std::to_string(host.nativeWindowId()) + " " +
+                   std::to_string(static_cast<int>(point->x)) + " " + std::to_string(static_cast<int>(point->y)) +
+                   " click 3");
+        EXPECT_TRUE(testsupport::runUntil([&] { return log.contains("no menu for a right click"); }, 30)) << log.text();
+        web->removeFromSuperview();
+    }
+}
+
+// What no article needs stays off: media wait for a person's click, and a
+// person's click on a link sends no ping.
+TEST(WindowHostTest, MediaWaitForAClickAndALinkSendsNoPing) {
     if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
     if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
     testsupport::FixtureServer server;
@@ -1601,43 +1678,14 @@ TEST(WindowHostTest, PingsFileChoosersAutoplayAndTheEnginesMenuStayOff) {
     };
 
     {
-        SCOPED_TRACE("a file field");
-        testsupport::LogCapture log;
+        SCOPED_TRACE("media that would play by themselves");
         auto delegate = std::make_shared<WebProbeDelegate>();
-        auto web = open("<input type='file' " + blue + ">", delegate);
+        auto web = open("<audio id='sound' autoplay src='/sound.wav'></audio>", delegate);
         if (!webPageEnded(*delegate)) {
             std::printf("web engine unavailable: the page did not load within 30 s\n");
             GTEST_SKIP() << "the web engine could not start";
         }
-        auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
-        ASSERT_NE(engine, nullptr);
-        ASSERT_TRUE(pageDrawnWhereTheClickGoes(host, *engine));
-        clickAt(host, {187, 300});
-        EXPECT_TRUE(testsupport::runUntil([&] { return log.contains("refused a page's file chooser"); }, 30))
-            << log.text();
-        web->removeFromSuperview();
-    }
-    {
-        SCOPED_TRACE("a right click");
-        testsupport::LogCapture log;
-        auto delegate = std::make_shared<WebProbeDelegate>();
-        auto web = open("<a href='/next' " + blue + ">link</a>", delegate);
-        ASSERT_TRUE(webPageLoaded(*delegate));
-        auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
-        ASSERT_TRUE(pageDrawnWhereTheClickGoes(host, *engine));
-        std::optional<gfx::Point> point = host.nativePointForWindowPoint({187, 300});
-        ASSERT_TRUE(point.has_value());
-        runCommand("xdotool mousemove --sync --window " + std::to_string(host.nativeWindowId()) + " " +
-                   std::to_string(static_cast<int>(point->x)) + " " + std::to_string(static_cast<int>(point->y)) +
-                   " click 3");
-        EXPECT_TRUE(testsupport::runUntil([&] { return log.contains("no menu for a right click"); }, 30)) << log.text();
-        web->removeFromSuperview();
-    }
-    {
-        SCOPED_TRACE("media that would play by themselves");
-        auto delegate = std::make_shared<WebProbeDelegate>();
-        auto web = open("<audio id='sound' autoplay src='/sound.wav'></audio>", delegate);
-        ASSERT_TRUE(webPageLoaded(*delegate));
+        ASSERT_EQ(delegate->finished, 1);
         // Asked to play, the sound waits for a click: it stays paused.
         EXPECT_TRUE(testsupport::runUntil(
             [&] { return evaluate(*web, "document.getElementById('sound').autoplay ? 'set' : ''") == "set"; }, 30));
