@@ -1384,6 +1384,18 @@ std::string silentWAV() {
     return wav;
 }
 
+// An element's style that fills the page, blue where the tests click.
+constexpr const char* kFillsThePage = "style='display:block;margin:0;width:100vw;height:100vh;background:#0000ff'";
+
+// A web view over `parent` showing `body` on a blue page at `address`.
+core::Ref<ui::WebView> openOnBlue(ui::View& parent, const std::string& address, const std::string& body,
+                                  const std::shared_ptr<WebProbeDelegate>& delegate) {
+    auto web = addWebView(parent, delegate);
+    web->loadHTMLString("<html><body style='margin:0;background:#0000ff'>" + body + "</body></html>",
+                        *core::URL::parse(address));
+    return web;
+}
+
 // A closed port of the loopback: bound by nobody, so a connection is refused.
 int refusedPort() {
     testsupport::FixtureServer closed;
@@ -1573,83 +1585,53 @@ TEST(WindowHostTest, TheArticlesTemplateKeepsAPictureOfAnyShapeFromHidingItsText
     EXPECT_LT(top("#after") - top("#inside"), screen + 40);
 }
 
-// A file field opens nothing: no file of the person's is offered to a page.
-TEST(WindowHostTest, AFileFieldOpensNothing) {
+// A click the engine would answer with something of its own opens nothing:
+// a file field offers no file of the person's to a page, and a right click
+// shows no menu of the engine's (English items leading to downloads and
+// windows the application does not have). Each is said in a log line.
+struct EngineOwnClick {
+    const char* name;
+    const char* element;  // filling the page, written with the style as S
+    int button;           // the X pointer's button
+    const char* logged;
+};
+
+class WindowHostEngineOwnClickTest : public testing::TestWithParam<EngineOwnClick> {};
+
+TEST_P(WindowHostEngineOwnClickTest, OpensNothing) {
+    const EngineOwnClick& c = GetParam();
     if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
     if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
     testsupport::FixtureServer server;
-    server.answer("/next", {.contentType = "text/html", .body = "<html><body>next</body></html>"});
     ui::WindowHost host(ui::ScreenConfiguration::phone());
     auto controller = std::make_shared<ui::ViewController>();
     auto window = showWindowFor(controller);
     ASSERT_TRUE(showsWithTheWebEngineStarted(host));
-    const std::string blue = "style='display:block;margin:0;width:100vw;height:100vh;background:#0000ff'";
-    auto open = [&](const std::string& body, const std::shared_ptr<WebProbeDelegate>& delegate) {
-        auto web = addWebView(*controller->view(), delegate);
-        web->loadHTMLString("<html><body style='margin:0;background:#0000ff'>" + body + "</body></html>",
-                            *core::URL::parse(server.url("/page")));
-        return web;
-    };
-
-    {
-        SCOPED_TRACE("a file field");
-        testsupport::LogCapture log;
-        auto delegate = std::make_shared<WebProbeDelegate>();
-        auto web = open("<input type='file' " + blue + ">", delegate);
-        if (!webPageEnded(*delegate)) {
-            std::printf("web engine unavailable: the page did not load within 30 s\n");
-            GTEST_SKIP() << "the web engine could not start";
-        }
-        auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
-        ASSERT_NE(engine, nullptr);
-        ASSERT_TRUE(pageDrawnWhereTheClickGoes(host, *engine));
-        clickAt(host, {187, 300});
-        EXPECT_TRUE(testsupport::runUntil([&] { return log.contains("refused a page's file chooser"); }, 30))
-            << log.text();
-        web->removeFromSuperview();
+    testsupport::LogCapture log;
+    auto delegate = std::make_shared<WebProbeDelegate>();
+    std::string element = c.element;
+    element.replace(element.find('S'), 1, kFillsThePage);
+    auto web = openOnBlue(*controller->view(), server.url("/page"), element, delegate);
+    if (!webPageEnded(*delegate)) {
+        std::printf("web engine unavailable: the page did not load within 30 s\n");
+        GTEST_SKIP() << "the web engine could not start";
     }
+    auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
+    ASSERT_NE(engine, nullptr);
+    ASSERT_TRUE(pageDrawnWhereTheClickGoes(host, *engine));
+    std::optional<gfx::Point> point = host.nativePointForWindowPoint({187, 300});
+    ASSERT_TRUE(point.has_value());
+    runCommand("xdotool mousemove --sync --window " + std::to_string(host.nativeWindowId()) + " " +
+               std::to_string(static_cast<int>(point->x)) + " " + std::to_string(static_cast<int>(point->y)) +
+               " click " + std::to_string(c.button));
+    EXPECT_TRUE(testsupport::runUntil([&] { return log.contains(c.logged); }, 30)) << log.text();
 }
 
-// A right click shows no menu of the engine's own (English items leading
-// to downloads and windows the application does not have).
-TEST(WindowHostTest, ARightClickShowsNoMenuOfTheEngines) {
-    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
-    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
-    testsupport::FixtureServer server;
-    server.answer("/next", {.contentType = "text/html", .body = "<html><body>next</body></html>"});
-    ui::WindowHost host(ui::ScreenConfiguration::phone());
-    auto controller = std::make_shared<ui::ViewController>();
-    auto window = showWindowFor(controller);
-    ASSERT_TRUE(showsWithTheWebEngineStarted(host));
-    const std::string blue = "style='display:block;margin:0;width:100vw;height:100vh;background:#0000ff'";
-    auto open = [&](const std::string& body, const std::shared_ptr<WebProbeDelegate>& delegate) {
-        auto web = addWebView(*controller->view(), delegate);
-        web->loadHTMLString("<html><body style='margin:0;background:#0000ff'>" + body + "</body></html>",
-                            *core::URL::parse(server.url("/page")));
-        return web;
-    };
-
-    {
-        SCOPED_TRACE("a right click");
-        testsupport::LogCapture log;
-        auto delegate = std::make_shared<WebProbeDelegate>();
-        auto web = open("<a href='/next' " + blue + ">link</a>", delegate);
-        if (!webPageEnded(*delegate)) {
-            std::printf("web engine unavailable: the page did not load within 30 s\n");
-            GTEST_SKIP() << "the web engine could not start";
-        }
-        auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
-        ASSERT_NE(engine, nullptr);
-        ASSERT_TRUE(pageDrawnWhereTheClickGoes(host, *engine));
-        std::optional<gfx::Point> point = host.nativePointForWindowPoint({187, 300});
-        ASSERT_TRUE(point.has_value());
-        runCommand("xdotool mousemove --sync --window " + std::to_string(host.nativeWindowId()) + " " +
-                   std::to_string(static_cast<int>(point->x)) + " " + std::to_string(static_cast<int>(point->y)) +
-                   " click 3");
-        EXPECT_TRUE(testsupport::runUntil([&] { return log.contains("no menu for a right click"); }, 30)) << log.text();
-        web->removeFromSuperview();
-    }
-}
+INSTANTIATE_TEST_SUITE_P(
+    Clicks, WindowHostEngineOwnClickTest,
+    testing::Values(EngineOwnClick{"AFileField", "<input type='file' S>", 1, "refused a page's file chooser"},
+                    EngineOwnClick{"ARightClick", "<a href='/next' S>link</a>", 3, "no menu for a right click"}),
+    [](const testing::TestParamInfo<EngineOwnClick>& param) { return std::string(param.param.name); });
 
 // What no article needs stays off: media wait for a person's click, and a
 // person's click on a link sends no ping.
@@ -1664,12 +1646,8 @@ TEST(WindowHostTest, MediaWaitForAClickAndALinkSendsNoPing) {
     auto controller = std::make_shared<ui::ViewController>();
     auto window = showWindowFor(controller);
     ASSERT_TRUE(showsWithTheWebEngineStarted(host));
-    const std::string blue = "style='display:block;margin:0;width:100vw;height:100vh;background:#0000ff'";
     auto open = [&](const std::string& body, const std::shared_ptr<WebProbeDelegate>& delegate) {
-        auto web = addWebView(*controller->view(), delegate);
-        web->loadHTMLString("<html><body style='margin:0;background:#0000ff'>" + body + "</body></html>",
-                            *core::URL::parse(server.url("/page")));
-        return web;
+        return openOnBlue(*controller->view(), server.url("/page"), body, delegate);
     };
     auto requested = [&](const std::string& path) {
         for (const auto& request : server.requests())
@@ -1695,7 +1673,7 @@ TEST(WindowHostTest, MediaWaitForAClickAndALinkSendsNoPing) {
     {
         SCOPED_TRACE("a link with a ping");
         auto delegate = std::make_shared<WebProbeDelegate>();
-        auto web = open("<a ping='/ping' href='/next' " + blue + ">link</a>", delegate);
+        auto web = open("<a ping='/ping' href='/next' " + std::string(kFillsThePage) + ">link</a>", delegate);
         ASSERT_TRUE(webPageLoaded(*delegate));
         auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
         ASSERT_TRUE(pageDrawnWhereTheClickGoes(host, *engine));
