@@ -214,8 +214,8 @@ TEST_F(KRVideoWebsiteTest, AFollowedLinkIsNamedInTheBarAndLeadsBack) {
         const char* link;
         const char* title;
     };
-    for (const Step step : {Step{kSite, "Kestrel TV"}, Step{"http://127.0.0.1:8642/channel/about.html",
-                                                               "Le studio en direct"}}) {
+    for (const Step step :
+         {Step{kSite, "Kestrel TV"}, Step{"http://127.0.0.1:8642/channel/about.html", "Le studio en direct"}}) {
         SCOPED_TRACE(step.link);
         ASSERT_TRUE(ui::testing::followWebLink(*screen->webView(), *core::URL::parse(step.link)));
         ASSERT_TRUE(runUntil([&] { return screen->dataState() == ui::ContentStateData && screen->pageBackItem(); }));
