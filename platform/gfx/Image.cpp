@@ -99,18 +99,35 @@ ImagePtr Image::fromData(const void* data, std::size_t length, double scale, std
     return fromData(data, length, scale, maxPixels, Size{});
 }
 
-ImagePtr Image::fromData(const void* data, std::size_t length, double scale, std::uint64_t maxPixels, Size shownPixels,
-                         double maxProcessorSeconds) {
-    codec::Decoded decoded;
-    std::string error;
-    codec::DecodeLimits limits;
-    limits.maxPixels = maxPixels;
-    limits.maxDecodedBytes = decodedByteBudget(length);
-    limits.maxProcessorSeconds = maxProcessorSeconds;
+namespace {
+
+void setShownPixels(codec::DecodeLimits& limits, Size shownPixels) {
     if (shownPixels.width >= 1 && shownPixels.height >= 1 && shownPixels.width < 1e6 && shownPixels.height < 1e6) {
         limits.shownWidth = static_cast<int>(std::ceil(shownPixels.width));
         limits.shownHeight = static_cast<int>(std::ceil(shownPixels.height));
     }
+}
+
+}  // namespace
+
+Size Image::keptPixels(Size filePixels, Size shownPixels) {
+    codec::DecodeLimits limits;
+    setShownPixels(limits, shownPixels);
+    int width = 0, height = 0;
+    codec::keptSize(static_cast<std::uint64_t>(std::max(0.0, std::round(filePixels.width))),
+                    static_cast<std::uint64_t>(std::max(0.0, std::round(filePixels.height))), limits, width, height);
+    return {double(width), double(height)};
+}
+
+ImagePtr Image::fromData(const void* data, std::size_t length, double scale, std::uint64_t maxPixels, Size shownPixels,
+                         double maxProcessorSeconds, std::uint64_t maxDecodedBytes) {
+    codec::Decoded decoded;
+    std::string error;
+    codec::DecodeLimits limits;
+    limits.maxPixels = maxPixels;
+    limits.maxDecodedBytes = maxDecodedBytes > 0 ? maxDecodedBytes : decodedByteBudget(length);
+    limits.maxProcessorSeconds = maxProcessorSeconds;
+    setShownPixels(limits, shownPixels);
     if (!codec::decode(static_cast<const std::uint8_t*>(data), length, limits, decoded, error)) {
         CORE_LOG("no image from %lu bytes: %@", static_cast<unsigned long>(length), error);
         return nullptr;

@@ -70,14 +70,22 @@ public:
     // The same, kept at the size it is shown: a picture larger than
     // `shownPixels` (pixels, the view's size times the screen's scale) is
     // reduced to the smallest size covering them (aspect kept; a JPEG at
-    // the decoder's reduced scale, rows read one at a time), its scale
-    // lowered to match (to the side reduced by the least), its size in
-    // points kept the file's size over `scale`. An empty size shows the file's own size. Above zero,
+    // the decoder's reduced scale, rows read one at a time), or, for a
+    // picture of a shape so unlike the view's that its cover would keep
+    // far more pixels than shown (16 x 1,000,000 in a square), to fit
+    // inside them; its scale lowered to match (to the side reduced by the
+    // least), its size in points kept the file's size over `scale`. An
+    // empty size shows the file's own size. Above zero,
     // `maxProcessorSeconds` stops a decode that has taken that much of its
-    // thread's processor time (a JPEG, or a PNG read row by row), whatever
-    // the file.
+    // thread's processor time from its first byte, whatever the file and
+    // its size; `maxDecodedBytes` bounds what the decode allocates (its
+    // pixels, a progressive JPEG's coefficients, the decoders' rows)
+    // whatever the file's length (zero: decodedByteBudget of the length).
     static ImagePtr fromData(const void* data, std::size_t length, double scale, std::uint64_t maxPixels,
-                             Size shownPixels, double maxProcessorSeconds = 0);
+                             Size shownPixels, double maxProcessorSeconds = 0, std::uint64_t maxDecodedBytes = 0);
+    // The pixels fromData keeps of a file of `filePixels` shown at
+    // `shownPixels`: the file's own size when it is not reduced.
+    static Size keptPixels(Size filePixels, Size shownPixels);
     // The fewest bytes a JPEG of that size can take (one bit for each 8x8
     // block).
     static std::size_t minimumJPEGLength(std::uint64_t pixelWidth, std::uint64_t pixelHeight);
