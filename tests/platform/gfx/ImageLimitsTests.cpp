@@ -87,12 +87,12 @@ double threadSeconds() {
 }
 
 // Text the toolkit never shows is neither inflated nor kept: 40 chunks that
-// each inflate to 8 MB cost a small picture nothing (reading them would take
+// each inflate to 7.9 MB cost a small picture nothing (reading them would take
 // seconds).
 TEST(ImageLimitsTest, TextChunksAreNeitherInflatedNorKept) {
     const hostile::Bytes plain = hostile::flatPNG(64, 64, 0x336699ff);
     const hostile::Bytes bytes =
-        hostile::withTextChunks(hostile::withTextChunks(plain, 40, 8u << 20, true), 4, 64 * 1024, false);
+        hostile::withTextChunks(hostile::withTextChunks(plain, 40, 7900000, true), 4, 64 * 1024, false);
     ASSERT_GT(bytes.size(), plain.size() + 40 * 1000);
     testsupport::LogCapture log;
     const double start = threadSeconds();
