@@ -35,7 +35,7 @@ public:
     // picture decoded whole and the decoder's rows; a progressive JPEG's
     // coefficients count, so a 4096 x 4096 one in full colour or CMYK is
     // refused.
-    static constexpr std::uint64_t MaxDecodedBytes = 72ull * 1024 * 1024;
+    static constexpr std::uint64_t MaxDecodedBytes = gfx::Image::FreeDecodedBytes;
     // The processor time one decode may take: an ordinary picture of that
     // size decodes in a fraction of it (a progressive 12-megapixel JPEG in
     // about 0.45 s on the development machine), a file made to cost (scans

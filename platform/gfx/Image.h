@@ -38,9 +38,10 @@ public:
     // Pictures larger than this are refused before any pixel is decoded.
     static constexpr std::uint64_t MaxPixels = 100'000'000;
     // The bytes a decode may allocate (its pixels, a progressive JPEG's
-    // coefficients) whatever the file's size, and past them, for each byte
-    // of the file: a 12 KB PNG cannot cost 400 MB.
-    static constexpr std::uint64_t FreeDecodedBytes = 64u * 1024u * 1024u;
+    // coefficients, the decoders' rows) whatever the file's size: a picture
+    // of 4096 x 4096 pixels and its rows; and past them, for each byte of
+    // the file: a 12 KB PNG cannot cost 400 MB.
+    static constexpr std::uint64_t FreeDecodedBytes = 72u * 1024u * 1024u;
     static constexpr std::uint64_t DecodedBytesPerFileByte = 1024;
     // What the decode of a file of `length` bytes may allocate.
     static std::uint64_t decodedByteBudget(std::size_t length);

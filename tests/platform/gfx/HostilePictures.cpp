@@ -186,6 +186,7 @@ Bytes jpeg(int width, int height, JPEGKind kind) {
         [&](jpeg_compress_struct& info) {
             jpeg_set_quality(&info, kind.quality, TRUE);
             if (kind.arithmetic) info.arith_code = TRUE;
+            if (kind.fullChroma) info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
             if (kind.progressive) jpeg_simple_progression(&info);
         },
         [&](int y, std::uint8_t* row) {

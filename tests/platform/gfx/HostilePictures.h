@@ -42,7 +42,8 @@ struct JPEGKind {
     bool progressive = false;
     bool arithmetic = false;
     bool grey = false;
-    bool cmyk = false;  // four inks
+    bool cmyk = false;        // four inks
+    bool fullChroma = false;  // colour at every pixel (no chroma subsampling)
     bool flat = false;  // one colour, else a gradient with texture
     int quality = 85;
 };
