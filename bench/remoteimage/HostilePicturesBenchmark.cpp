@@ -92,6 +92,8 @@ hostile::Bytes repeatedScanOf(std::size_t bytes) {
 
 std::vector<Hostile> hostilePictures() {
     const hostile::Bytes flat64 = hostile::flatPNG(64, 64, 0x4080c0ff);
+    const hostile::Bytes fullColour =
+        hostile::jpeg(4096, 4096, {.progressive = true, .fullChroma = true, .quality = 30});
     return {
         {"PNG 4096x4096", hostile::flatPNG(4096, 4096, 0x4080c0ff)},
         {"interlaced PNG 4096x4096", hostile::flatPNG(4096, 4096, 0x4080c0ff, {.interlaced = true})},
@@ -116,10 +118,10 @@ std::vector<Hostile> hostilePictures() {
         {"PNG 1000000x16", hostile::flatPNG(1000000, 16, 0x4080c0ff)},
         // Coefficients allocated before any scan: 96 MB in full colour
         // (padded to weigh what once bought that budget), 128 MB in CMYK.
-        {"progressive JPEG 4096x4096 4:4:4, padded to 150 KB",
-         hostile::paddedJPEG(hostile::jpeg(4096, 4096, {.progressive = true, .fullChroma = true, .quality = 30}),
-                             150 * 1024)},
-        {"progressive CMYK JPEG 4096x4096", hostile::jpeg(4096, 4096, {.progressive = true, .cmyk = true, .quality = 30})},
+        {"progressive JPEG 4096x4096 4:4:4, padded by 150 KB",
+         hostile::paddedJPEG(fullColour, fullColour.size() + 150 * 1024)},
+        {"progressive CMYK JPEG 4096x4096",
+         hostile::jpeg(4096, 4096, {.progressive = true, .cmyk = true, .quality = 30})},
     };
 }
 

@@ -226,8 +226,6 @@ INSTANTIATE_TEST_SUITE_P(Limits, HTTPFetcherLimitTest,
                                                    false, true}),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
-
-
 // ---- a body of announced size ---------------------------------------------------
 
 TEST_F(HTTPFetcherBodyTest, PlainBodyOfAnnouncedSizeArrivesWholeWithRoomAfterIt) {
@@ -303,23 +301,24 @@ TEST_P(HTTPFetcherFirstBytesTest, ARefusedBeginningEndsTheFetchThere) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HTTPFetcherFirstBytesTest,
-    testing::Values(
-        FirstBytesCase{"RefusedWithoutEnd",
-                       {.body = "bad " + std::string(8192, 'x'), .repeatEvery = std::chrono::milliseconds(500)},
-                       200,
-                       net::URLErrorCannotDecodeContentData},
-        FirstBytesCase{"RefusedCompressed",
-                       {.body = compressed("bad " + sampleText(), Wrapper::Gzip), .headers = {{"Content-Encoding", "gzip"}}},
-                       200,
-                       net::URLErrorCannotDecodeContentData},
-        FirstBytesCase{"TakenCompressed",
-                       {.body = compressed("good " + sampleText(), Wrapper::Gzip),
-                        .headers = {{"Content-Encoding", "gzip"}}},
-                       200,
-                       0},
-        FirstBytesCase{"StatusErrorKeepsItsBody", {.status = 404, .body = "bad page"}, 404, 0}),
-    [](const testing::TestParamInfo<FirstBytesCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, HTTPFetcherFirstBytesTest,
+                         testing::Values(FirstBytesCase{"RefusedWithoutEnd",
+                                                        {.body = "bad " + std::string(8192, 'x'),
+                                                         .repeatEvery = std::chrono::milliseconds(500)},
+                                                        200,
+                                                        net::URLErrorCannotDecodeContentData},
+                                         FirstBytesCase{"RefusedCompressed",
+                                                        {.body = compressed("bad " + sampleText(), Wrapper::Gzip),
+                                                         .headers = {{"Content-Encoding", "gzip"}}},
+                                                        200,
+                                                        net::URLErrorCannotDecodeContentData},
+                                         FirstBytesCase{"TakenCompressed",
+                                                        {.body = compressed("good " + sampleText(), Wrapper::Gzip),
+                                                         .headers = {{"Content-Encoding", "gzip"}}},
+                                                        200,
+                                                        0},
+                                         FirstBytesCase{
+                                             "StatusErrorKeepsItsBody", {.status = 404, .body = "bad page"}, 404, 0}),
+                         [](const testing::TestParamInfo<FirstBytesCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
