@@ -104,7 +104,9 @@ public:
     // Forgets every cached named image (tests; memory warnings).
     static void clearNamedCache();
 
-    Image(PrivateTag, int pixelWidth, int pixelHeight, double scale, std::vector<std::uint32_t> pixels);
+    // `size`: the size in points, which every picture made from this one
+    // (blurred, monochrome) keeps.
+    Image(PrivateTag, int pixelWidth, int pixelHeight, double scale, Size size, std::vector<std::uint32_t> pixels);
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
     ~Image();
@@ -149,6 +151,9 @@ public:
     const Image& reduced(int level) const;
 
 private:
+    // A picture of this one's size, scale and size in points over `pixels`.
+    ImagePtr withPixels(std::vector<std::uint32_t> pixels) const;
+
     int width_;
     int height_;
     double scale_;

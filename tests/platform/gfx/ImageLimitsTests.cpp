@@ -180,6 +180,9 @@ TEST(ImageLimitsTest, APictureLargerThanShownIsKeptAtTheSizeShown) {
         EXPECT_EQ(image->pixelWidth(), 167);
         EXPECT_EQ(image->pixelHeight(), 100);
         EXPECT_EQ(image->size(), (Size{500, 300})) << "its size in points, the file's";
+        EXPECT_EQ(image->blurred(3)->size(), image->size()) << "kept by the pictures made from it";
+        EXPECT_EQ(image->blurred(3, Image::BlurEdges::Repeat)->size(), image->size());
+        EXPECT_EQ(image->monochrome()->size(), image->size());
         expectNear(image->pixelColor(0, 0), c.colour);
         expectNear(image->pixelColor(166, 99), c.colour);
         expectNear(image->pixelColor(80, 50), c.colour);
