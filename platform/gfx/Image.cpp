@@ -35,8 +35,10 @@ double scaleFromFileName(const std::string& path) {
 
 struct NamedCache {
     std::mutex mutex;
-    // (bundle path, name, scale) -> image
-    std::map<std::tuple<std::string, std::string, double>, ImagePtr> images;
+    // (bundle path, name, scale) -> image, while something shows it: a
+    // picture no screen holds any more (a loading screen's) is freed with
+    // its last holder and read again from its file when asked again.
+    std::map<std::tuple<std::string, std::string, double>, std::weak_ptr<const Image>> images;
 };
 
 NamedCache& namedCache() {
@@ -182,7 +184,7 @@ ImagePtr Image::named(std::string_view name, const std::shared_ptr<core::Bundle>
         std::lock_guard lock(cache.mutex);
         auto found = cache.images.find(key);
         if (found != cache.images.end()) {
-            return found->second;
+            if (ImagePtr image = found->second.lock()) return image;
         }
     }
     std::string stem = fileName.substr(0, dot);
@@ -200,7 +202,12 @@ ImagePtr Image::named(std::string_view name, const std::shared_ptr<core::Bundle>
     ImagePtr image = fromFile(*path);
     if (image) {
         std::lock_guard lock(cache.mutex);
-        cache.images.emplace(key, image);
+        // The entries of pictures gone go with them.
+        std::erase_if(cache.images, [](const auto& entry) { return entry.second.expired(); });
+        auto& entry = cache.images[key];
+        // Another thread may have read it meanwhile: one picture is shared.
+        if (ImagePtr first = entry.lock()) return first;
+        entry = image;
     }
     return image;
 }

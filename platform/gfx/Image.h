@@ -98,7 +98,9 @@ public:
     // is the exact file name ("play.png"); a name without an extension means
     // ".png". At scale 2 or more the "@2x" file ("play@2x.png") is preferred
     // and the plain one is the fallback. Found images are cached per bundle,
-    // name and scale; null (not cached) when the bundle has neither file.
+    // name and scale while anything holds them (the same picture is shared;
+    // one no longer held is read again); null (not cached) when the bundle
+    // has neither file.
     static ImagePtr named(std::string_view name, const std::shared_ptr<core::Bundle>& bundle = nullptr,
                           double scale = 2);
     // Forgets every cached named image (tests; memory warnings).

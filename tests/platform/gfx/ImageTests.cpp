@@ -273,6 +273,22 @@ TEST_F(NamedImageTest, CachesPerBundleAndName) {
     EXPECT_EQ(reread->scale(), 1);
 }
 
+TEST_F(NamedImageTest, APictureNoOneHoldsIsFreedAndReadAgain) {
+    std::weak_ptr<const Image> shown = Image::named("play.png", bundle_, 2);
+    // Nothing held it: the cache kept no picture alive.
+    EXPECT_TRUE(shown.expired());
+    ImagePtr held = Image::named("play.png", bundle_, 2);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->scale(), 2);
+    std::filesystem::remove(folder_ + "/play@2x.png");
+    // Held, it is shared; let go, the file is read again (the plain one now).
+    EXPECT_EQ(Image::named("play.png", bundle_, 2), held);
+    held.reset();
+    ImagePtr reread = Image::named("play.png", bundle_, 2);
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(reread->scale(), 1);
+}
+
 TEST(ImageTest, TheTransparentImageIsOneClearPixel) {
     ImagePtr image = Image::transparent();
     EXPECT_EQ(image, Image::transparent());

@@ -206,6 +206,34 @@ void expectColor(const gfx::Image& image, gfx::Point point, gfx::Color expected)
 
 }  // namespace
 
+// GTK draws with Cairo and no GL unless the person chose a renderer; other
+// debugging flags the person set stay.
+struct RendererCase {
+    const char* renderer;
+    const char* debug;
+    bool chosen;
+    const char* debugAfter;
+};
+
+class WindowHostRendererTest : public testing::TestWithParam<RendererCase> {};
+
+TEST_P(WindowHostRendererTest, CairoWithoutGLUnlessThePersonChoseARenderer) {
+    const RendererCase& c = GetParam();
+    auto settings = ui::WindowHost::rendererSettings(c.renderer, c.debug);
+    ASSERT_EQ(settings.has_value(), c.chosen);
+    if (!settings) return;
+    EXPECT_EQ(settings->renderer, "cairo");
+    EXPECT_EQ(settings->debug, c.debugAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, WindowHostRendererTest,
+                         testing::Values(RendererCase{nullptr, nullptr, true, "gl-disable"},
+                                         RendererCase{"", nullptr, true, "gl-disable"},
+                                         RendererCase{nullptr, "", true, "gl-disable"},
+                                         RendererCase{nullptr, "events", true, "events,gl-disable"},
+                                         RendererCase{"gl", nullptr, false, ""},
+                                         RendererCase{"cairo", "events", false, ""}));
+
 TEST(WindowHostTest, ShowsAScreenTakesAClickAndTerminatesOnSigtermOrClose) {
     // GTK starts in about a tenth of a second this way (no GL).
     // Always on a virtual X server of its own: never on the display of the
