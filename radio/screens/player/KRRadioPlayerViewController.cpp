@@ -362,8 +362,7 @@ void KRRadioPlayerViewController::remoteControlReceivedWithEvent(const ui::Event
 
 void KRRadioPlayerViewController::radioPlayerDidUpdateTrack(const core::Notification*) {
     core::Ref<KRRadio> radio = radioPlayerController_ ? radioPlayerController_->radio() : nullptr;
-    std::string radioName = radio ? radio->title() : std::string();
-    if (radioName.empty()) radioName = KRShareProtocol::DefaultRadioName;
+    std::string radioName = KRShareProtocol::radioName(radio.get());
     core::Ref<KRTrack> track = radio ? radio->currentTrack() : nullptr;
 
     // A track's notice can come before the view loads: the cover shown, if

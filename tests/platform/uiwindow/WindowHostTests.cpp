@@ -474,9 +474,47 @@ std::optional<std::string> evaluate(ui::WebView& web, const std::string& script,
     return answer;
 }
 
+// The window tests that show a page. Each waits for its first page through
+// here: the test is skipped, saying why, when the web engine cannot start
+// on this machine (its run under xvfb then skips on "web engine
+// unavailable").
+class WindowPageTest : public testing::Test {
+protected:
+    // How a page counts as shown: loaded only, or ended either way (a test
+    // that checks a failed load itself).
+    enum class PageEnd { Loaded, LoadedOrFailed };
+
+    // Whether the page `delegate` watches ended as `end` asks; false once
+    // the test is skipped, and the test then returns.
+    bool pageShown(const WebProbeDelegate& delegate, PageEnd end = PageEnd::Loaded) {
+        if (!webPageEnded(delegate)) return skip("the page did not load within 30 s");
+        // The engine answered, but could not show a page (its web process
+        // could not start here): the reason is the failure's.
+        if (end == PageEnd::Loaded && delegate.finished != 1) return skip(delegate.calls.back());
+        return true;
+    }
+
+    // The engine of `web`, once the page `delegate` watches is shown;
+    // nothing once the test is skipped or failed, and it then returns.
+    ui::WebKitWebViewEngine* pageEngine(ui::WebView& web, const WebProbeDelegate& delegate,
+                                        PageEnd end = PageEnd::Loaded) {
+        if (!pageShown(delegate, end)) return nullptr;
+        auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web.engine());
+        if (!engine) ADD_FAILURE() << "the web view's engine is not WebKit's";
+        return engine;
+    }
+
+private:
+    static bool skip(const std::string& reason) {
+        std::printf("web engine unavailable: %s\n", reason.c_str());
+        [&] { GTEST_SKIP() << "the web engine could not start: " << reason; }();
+        return false;
+    }
+};
+
 }  // namespace
 
-TEST(WindowHostTest, WebViewLoadsAsksItsDelegateAndRunsScripts) {
+TEST_F(WindowPageTest, WebViewLoadsAsksItsDelegateAndRunsScripts) {
     if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
     if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
 
@@ -502,22 +540,12 @@ TEST(WindowHostTest, WebViewLoadsAsksItsDelegateAndRunsScripts) {
         "<a id='refused' href='local://open?dossier=7'>dossier</a> "
         "<a id='accepted' href='kestrel-test://page/2'>next</a></body></html>",
         *core::URL::parse("kestrel-test://page/1"));
-    if (!webPageEnded(*delegate)) {
-        std::printf("web engine unavailable: the first page did not load within 30 s\n");
-        GTEST_SKIP() << "the web engine could not start";
-    }
-    if (delegate->finished != 1) {
-        // The engine answered, but could not show a page (its web process
-        // could not start here): the reason is the failure's.
-        std::printf("web engine unavailable: %s\n", delegate->calls.back().c_str());
-        GTEST_SKIP() << delegate->calls.back();
-    }
+    auto* engine = pageEngine(*web, *delegate);
+    if (!engine) return;
     EXPECT_EQ(evaluate(*web, "document.title"), "first");
     EXPECT_EQ(evaluate(*web, "6 * 7"), "42");
     EXPECT_TRUE(warmed) << "the engine was not started ahead";
-    auto* firstEngine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
-    ASSERT_NE(firstEngine, nullptr);
-    EXPECT_TRUE(firstEngine->tookSpareView()) << "the first web view did not take the warmed one";
+    EXPECT_TRUE(engine->tookSpareView()) << "the first web view did not take the warmed one";
 
     // A refused link never loads: the page stays the first one.
     EXPECT_EQ(evaluate(*web, "document.getElementById('refused').click(); 'clicked'"), "clicked");
@@ -574,8 +602,6 @@ TEST(WindowHostTest, WebViewLoadsAsksItsDelegateAndRunsScripts) {
 
     // The engine's view lies over the drawing at the web view's frame, and
     // follows it; a hidden web view hides it.
-    auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
-    ASSERT_NE(engine, nullptr);
     ASSERT_TRUE(testsupport::runUntil([&] {
         return engine->placedFrame() == gfx::Rect{0, 64, 375, 603};
     })) << testing::PrintToString(engine->placedFrame().value_or(gfx::Rect{}).description());
@@ -630,7 +656,7 @@ std::set<int> webProcesses() {
 // Pages opened one after the other (an article, back, the next one) run in
 // one web process started once, each in a view of its own: the second page
 // shows its own text only and cannot go back into the first.
-TEST(WindowHostTest, PagesShareOneWebProcessAndNoneSeesAnEarlierPage) {
+TEST_F(WindowPageTest, PagesShareOneWebProcessAndNoneSeesAnEarlierPage) {
     if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
     if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
     ui::WindowHost host(ui::ScreenConfiguration::phone());
@@ -643,10 +669,7 @@ TEST(WindowHostTest, PagesShareOneWebProcessAndNoneSeesAnEarlierPage) {
     };
     auto firstDelegate = std::make_shared<WebProbeDelegate>();
     auto first = open("article A", firstDelegate);
-    if (!webPageLoaded(*firstDelegate)) {
-        std::printf("web engine unavailable: the first page did not load\n");
-        GTEST_SKIP() << "the web engine could not start";
-    }
+    if (!pageShown(*firstDelegate)) return;
     EXPECT_EQ(evaluate(*first, "document.body.innerText"), "article A");
     std::set<int> processes = webProcesses();
     EXPECT_EQ(processes.size(), 1u);
@@ -671,7 +694,7 @@ TEST(WindowHostTest, PagesShareOneWebProcessAndNoneSeesAnEarlierPage) {
 // A page opened after the web process ended (it crashed, or ran out of
 // memory) is loaded and drawn in a new one, also when the spare view made
 // ahead was in the process that ended.
-TEST(WindowHostTest, APageOpensAndShowsAfterTheWebProcessEnded) {
+TEST_F(WindowPageTest, APageOpensAndShowsAfterTheWebProcessEnded) {
     if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
     if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
     ui::WindowHost host(ui::ScreenConfiguration::phone());
@@ -685,15 +708,11 @@ TEST(WindowHostTest, APageOpensAndShowsAfterTheWebProcessEnded) {
     };
     auto firstDelegate = std::make_shared<WebProbeDelegate>();
     auto first = open("#ff0000", firstDelegate);
-    if (!webPageLoaded(*firstDelegate)) {
-        std::printf("web engine unavailable: the first page did not load\n");
-        GTEST_SKIP() << "the web engine could not start";
-    }
+    auto* engine = pageEngine(*first, *firstDelegate);
+    if (!engine) return;
     // The spare for the next page is made once the page is shown.
     ASSERT_TRUE(testsupport::runUntil([] { return ui::WebKitWebViewEngine::hasSpareView(); }, 30));
     std::set<int> processes = webProcesses();
-    auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&first->engine());
-    ASSERT_NE(engine, nullptr);
     engine->terminateWebProcessForTesting();
     ASSERT_TRUE(testsupport::runUntil([&] { return webProcesses() != processes; }, 30));
     first->removeFromSuperview();
@@ -719,7 +738,7 @@ TEST(WindowHostTest, APageOpensAndShowsAfterTheWebProcessEnded) {
 // The server's HTML is shown as it came: a script element, an event
 // attribute of the body and one of a broken image run nothing, while the
 // application's own script calls still do.
-TEST(WindowHostTest, ScriptsInPageMarkupDoNotRunTheApplicationsOwnCallsDo) {
+TEST_F(WindowPageTest, ScriptsInPageMarkupDoNotRunTheApplicationsOwnCallsDo) {
     if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
     if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
     ui::WindowHost host(ui::ScreenConfiguration::phone());
@@ -734,10 +753,7 @@ TEST(WindowHostTest, ScriptsInPageMarkupDoNotRunTheApplicationsOwnCallsDo) {
         "<body onload=\"document.title = 'body onload'\">"
         "<img src='data:,no-image' onerror=\"document.title = 'image onerror'\"><p id='p'>text</p></body></html>",
         *core::URL::parse("kestrel-test://markup"));
-    if (!webPageLoaded(*delegate)) {
-        std::printf("web engine unavailable: the page did not load\n");
-        GTEST_SKIP() << "the web engine could not start";
-    }
+    if (!pageShown(*delegate)) return;
     testsupport::runFor(0.5);  // time for the image's error event
     EXPECT_EQ(evaluate(*web, "document.title"), "served");
     EXPECT_EQ(evaluate(*web,
@@ -749,7 +765,7 @@ TEST(WindowHostTest, ScriptsInPageMarkupDoNotRunTheApplicationsOwnCallsDo) {
 // A page under a view that takes no touches (a screen slid aside by a side
 // menu, which closes on a tap on it) lets a click through to the toolkit,
 // and only then: a click on the page otherwise is the page's.
-TEST(WindowHostTest, AWebViewUnderAViewTakingNoTouchesLetsClicksThroughToTheToolkit) {
+TEST_F(WindowPageTest, AWebViewUnderAViewTakingNoTouchesLetsClicksThroughToTheToolkit) {
     if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
     if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
     ui::WindowHost host(ui::ScreenConfiguration::phone());
@@ -763,12 +779,8 @@ TEST(WindowHostTest, AWebViewUnderAViewTakingNoTouchesLetsClicksThroughToTheTool
         "<html><body style='margin:0'><a href='local://clicked' "
         "style='display:block;width:100vw;height:100vh'>page</a></body></html>",
         *core::URL::parse("kestrel-test://page"));
-    if (!webPageLoaded(*delegate)) {
-        std::printf("web engine unavailable: the page did not load\n");
-        GTEST_SKIP() << "the web engine could not start";
-    }
-    auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
-    ASSERT_NE(engine, nullptr);
+    auto* engine = pageEngine(*web, *delegate);
+    if (!engine) return;
     auto clicks = [&] {
         return std::count(delegate->calls.begin(), delegate->calls.end(), "should local://clicked 0");
     };
@@ -821,7 +833,7 @@ gfx::Point windowCentreOf(const ui::View& view) {
 // picture, drawn by the toolkit under the dimmed backdrop, so the alert or
 // the sheet is seen and takes the click; once it is gone the page is back
 // and its own again.
-TEST(WindowHostTest, AnAlertOrASheetOverAPageIsSeenAndAnswersThenThePageIsBack) {
+TEST_F(WindowPageTest, AnAlertOrASheetOverAPageIsSeenAndAnswersThenThePageIsBack) {
     if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
     if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
     ui::WindowHost host(ui::ScreenConfiguration::phone());
@@ -835,12 +847,8 @@ TEST(WindowHostTest, AnAlertOrASheetOverAPageIsSeenAndAnswersThenThePageIsBack) 
         "<html><body style='margin:0;background:#ff0000'><a href='local://clicked' "
         "style='display:block;width:100vw;height:100vh'></a></body></html>",
         *core::URL::parse("kestrel-test://page"));
-    if (!webPageLoaded(*delegate)) {
-        std::printf("web engine unavailable: the page did not load\n");
-        GTEST_SKIP() << "the web engine could not start";
-    }
-    auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
-    ASSERT_NE(engine, nullptr);
+    auto* engine = pageEngine(*web, *delegate);
+    if (!engine) return;
     auto pageClicks = [&] {
         return std::count(delegate->calls.begin(), delegate->calls.end(), "should local://clicked 0");
     };
@@ -932,7 +940,7 @@ public:
 // mail on the desktop: "Ouverture impossible" shows over the page, and the
 // page stays seen behind it (dimmed), from the first alert on; once the
 // alert is answered the page is back.
-TEST(WindowHostTest, ThePageStaysSeenBehindTheAlertAClickOnItsMailLinkBrings) {
+TEST_F(WindowPageTest, ThePageStaysSeenBehindTheAlertAClickOnItsMailLinkBrings) {
     if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
     if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
     testsupport::FixtureServer server;
@@ -947,12 +955,8 @@ TEST(WindowHostTest, ThePageStaysSeenBehindTheAlertAClickOnItsMailLinkBrings) {
     auto delegate = std::make_shared<MailToSystemDelegate>();
     auto web = addWebView(*controller->view(), delegate);
     web->loadRequest(*net::URLRequest::requestWithURL(*core::URL::parse(server.url("/site"))));
-    if (!webPageEnded(*delegate)) {
-        std::printf("web engine unavailable: the page did not load within 30 s\n");
-        GTEST_SKIP() << "the web engine could not start";
-    }
-    auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
-    ASSERT_NE(engine, nullptr);
+    auto* engine = pageEngine(*web, *delegate, PageEnd::LoadedOrFailed);
+    if (!engine) return;
     auto pixel = [&](gfx::Point point) {
         gfx::ImagePtr shot = host.screenshot();
         return shot ? shot->pixelColor(static_cast<int>(point.x * shot->scale()),
@@ -1042,7 +1046,7 @@ std::string recordedURLs(const std::string& path) {
 // recording one). Both for a page kept in place (an article's: only its own
 // load and its frames load) and for one that is not (a site's), whose
 // delegate would hand each of these addresses out.
-TEST(WindowHostTest, APageHandsNothingToTheSystemByItselfOnlyAClickedLinkGoesOut) {
+TEST_F(WindowPageTest, APageHandsNothingToTheSystemByItselfOnlyAClickedLinkGoesOut) {
     if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
     const std::string record = testsupport::TemporaryHome::path() + "/opened-urls.txt";
     installRecordingURLHandler(record);
@@ -1090,10 +1094,7 @@ TEST(WindowHostTest, APageHandsNothingToTheSystemByItselfOnlyAClickedLinkGoesOut
             web->loadHTMLString("<html><head><title>" + std::string(c.name) + "</title></head><body>" + c.markup +
                                     "<p>article</p></body></html>",
                                 *core::URL::parse("http://news.invalid"));
-            if (!webPageEnded(*delegate)) {
-                std::printf("web engine unavailable: the page did not load within 30 s\n");
-                GTEST_SKIP() << "the web engine could not start";
-            }
+            if (!pageShown(*delegate, PageEnd::LoadedOrFailed)) return;
             ASSERT_EQ(delegate->finished, 1) << testing::PrintToString(delegate->calls);
             std::size_t opened = application->openedURLs().size();
             if (c.script) {
@@ -1168,7 +1169,7 @@ public:
 // started by WebKit's network session itself. Each is refused with a log
 // line naming its address; no file of them appears in the home, and the
 // download folder the desktop names stays empty.
-TEST(WindowHostTest, NothingAPageLoadsIsDownloadedWhicheverRoadWebKitTakes) {
+TEST_F(WindowPageTest, NothingAPageLoadsIsDownloadedWhicheverRoadWebKitTakes) {
     if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
     // The desktop's download folder, as GLib (and WebKit with it) reads it.
     const std::string home = g_get_home_dir();
@@ -1212,10 +1213,7 @@ TEST(WindowHostTest, NothingAPageLoadsIsDownloadedWhicheverRoadWebKitTakes) {
             "<iframe src='/files/login'></iframe><iframe src='/files/climbs'></iframe>"
             "<iframe src='/files/report'></iframe></body></html>",
             *core::URL::parse(article));
-        if (!webPageEnded(*delegate)) {
-            std::printf("web engine unavailable: the page did not load within 30 s\n");
-            GTEST_SKIP() << "the web engine could not start";
-        }
+        if (!pageShown(*delegate, PageEnd::LoadedOrFailed)) return;
         for (const char* path : {"/files/login", "/files/climbs", "/files/report"}) {
             EXPECT_TRUE(
                 testsupport::runUntil([&] { return log.contains("refused to download " + server.url(path)); }, 30))
@@ -1290,7 +1288,7 @@ TEST(WindowHostTest, NothingAPageLoadsIsDownloadedWhicheverRoadWebKitTakes) {
 // tells the main frame's answer; the page stays, with a log line. So is a
 // refresh to a blank page. Its real frames load, and a frame's own move
 // stays in its frame.
-TEST(WindowHostTest, AnArticleKeptInPlaceShowsItsOwnPageWhateverItsMarkupNames) {
+TEST_F(WindowPageTest, AnArticleKeptInPlaceShowsItsOwnPageWhateverItsMarkupNames) {
     if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
     if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
     testsupport::FixtureServer server;
@@ -1339,10 +1337,7 @@ TEST(WindowHostTest, AnArticleKeptInPlaceShowsItsOwnPageWhateverItsMarkupNames) 
                                 "'></head><body><p>article</p><iframe id='frame' src='/frame'></iframe>" + text +
                                 "</body></html>",
                             *core::URL::parse(server.url("/article")));
-        if (!webPageEnded(*delegate)) {
-            std::printf("web engine unavailable: the page did not load within 30 s\n");
-            GTEST_SKIP() << "the web engine could not start";
-        }
+        if (!pageShown(*delegate, PageEnd::LoadedOrFailed)) return;
         ASSERT_TRUE(testsupport::runUntil([&] { return log.contains("refused to show " + address); }, 30))
             << log.text() << testing::PrintToString(delegate->calls);
         auto frameText = [&](const char* id) {
