@@ -44,7 +44,7 @@ struct JPEGKind {
     bool grey = false;
     bool cmyk = false;        // four inks
     bool fullChroma = false;  // colour at every pixel (no chroma subsampling)
-    bool flat = false;  // one colour, else a gradient with texture
+    bool flat = false;        // one colour, else a gradient with texture
     int quality = 85;
 };
 
