@@ -308,8 +308,11 @@ bool HSAirSideMenuViewController::pressKey(const ui::KeyPress& press) {
             auto w = weakWindow.lock();
             if (!self || !w) return;
             if (auto menu = self->leftView()) {
-                auto stops = w->focusStopsIn(*menu);
-                if (!stops.empty()) w->setFocusedView(stops.front());
+                for (ui::View* stop : w->focusStopsIn(*menu))
+                    if (!stop->isTextInput()) {
+                        w->setFocusedView(stop);
+                        break;
+                    }
             }
         });
         return true;

@@ -181,8 +181,12 @@ bool KRSidePanelContainer::pressKey(const ui::KeyPress& press) {
     if (press.key == ui::Key::Menu && !open && leftPanel_) {
         showLeftPanelAnimated(true);
         // The panel's places are the model's at once: its first control takes the focus.
-        auto stops = window->focusStopsIn(*leftContainer_);
-        if (!stops.empty()) window->setFocusedView(stops.front());
+        // (not a search field: the keyboard in it would begin a search)
+        for (ui::View* stop : window->focusStopsIn(*leftContainer_))
+            if (!stop->isTextInput()) {
+                window->setFocusedView(stop);
+                break;
+            }
         return true;
     }
     if ((press.key == ui::Key::Menu || press.key == ui::Key::Back) && open) {

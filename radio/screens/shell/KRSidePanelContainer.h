@@ -58,7 +58,7 @@ public:
     const core::Ref<ui::View>& leftContainer() const { return leftContainer_; }
 
     // F10 or the menu key opens the left panel (the keyboard focus on its
-    // first control) or closes it; going back (Escape...) closes it.
+    // first control that is no text field) or closes it; going back (Escape...) closes it.
     bool pressKey(const ui::KeyPress& press) override;
 
     void loadView() override;
