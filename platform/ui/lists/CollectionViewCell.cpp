@@ -1,5 +1,6 @@
 #include "platform/ui/lists/CollectionViewCell.h"
 
+#include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/nib/Nib.h"
 
 namespace ui {
@@ -59,6 +60,10 @@ void CollectionViewCell::layoutSubviews() {
     contentView_->setFrame(bounds());
     if (backgroundView_) backgroundView_->setFrame(bounds());
     if (selectedBackgroundView_) selectedBackgroundView_->setFrame(bounds());
+}
+
+bool CollectionViewCell::canBecomeFocused() const {
+    return dynamic_cast<const CollectionView*>(superview()) != nullptr && isShownInWindow();
 }
 
 }  // namespace ui

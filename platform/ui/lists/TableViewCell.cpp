@@ -5,6 +5,7 @@
 #include "platform/gfx/Path.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/core/EnumNames.h"
+#include "platform/ui/lists/TableView.h"
 #include "platform/ui/nib/Nib.h"
 
 namespace ui {
@@ -225,6 +226,10 @@ void TableViewCell::draw(gfx::Canvas& canvas, const gfx::Rect& rect) {
             canvas.strokePath(mark, gfx::Color::fromRGB255(199, 199, 204), 2);
         }
     }
+}
+
+bool TableViewCell::canBecomeFocused() const {
+    return dynamic_cast<const TableView*>(superview()) != nullptr && isShownInWindow();
 }
 
 }  // namespace ui

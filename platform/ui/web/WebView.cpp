@@ -487,6 +487,10 @@ void RecordingWebViewEngine::failLoadOfURL(const core::URL& url, core::ErrorPtr 
     failures_.emplace_back(url.absoluteString(), std::move(error));
 }
 
+void WebView::focusDidChange(bool focused) {
+    if (engine_) engine_->keyboardFocusChanged(focused);
+}
+
 }  // namespace ui
 
 CORE_DEFINE_CLASS(ui::WebView, ui::View, [](core::ClassBuilder<ui::WebView>& c) {

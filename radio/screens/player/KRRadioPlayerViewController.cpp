@@ -228,6 +228,15 @@ void KRRadioPlayerViewController::playOrPauseAudio(core::Object*) {
     if (radioPlayerController_) radioPlayerController_->tooglePlayStop();
 }
 
+bool KRRadioPlayerViewController::pressKey(const ui::KeyPress& press) {
+    if (press.key == ui::Key::Space && press.modifiers == ui::KeyModifierNone && radioPlayerController_ &&
+        isViewLoaded() && view()->window() != nullptr) {
+        playOrPauseAudio(nullptr);
+        return true;
+    }
+    return KRBaseViewController::pressKey(press);
+}
+
 void KRRadioPlayerViewController::share(core::Object* sender) {
     core::Ref<KRTrack> track;
     if (radioPlayerController_ && radioPlayerController_->radio())
