@@ -300,7 +300,8 @@ TEST_F(FocusTest, AListIsOneStopWhoseRowsTheKeysMoveOpenAndPage) {
 
 TEST_F(FocusTest, AGridMovesAcrossAndDownAndASliderTakesTheArrows) {
     auto rows = std::make_shared<uitest::KeyRows>();
-    auto grid = std::make_shared<ui::CollectionView>(gfx::Rect{0, 64, 375, 300}, std::make_shared<ui::CollectionViewFlowLayout>());
+    auto grid = std::make_shared<ui::CollectionView>(gfx::Rect{0, 64, 375, 300},
+                                                     std::make_shared<ui::CollectionViewFlowLayout>());
     grid->collectionViewLayout()->setItemSize({100, 100});
     grid->registerClass(&ui::CollectionViewCell::staticClass(), "Cell");
     grid->setDataSource(rows);
