@@ -617,6 +617,9 @@ bool Window::sendKey(const KeyPress& press) {
                 break;
         }
     }
+    // A responder that takes typed text without being a text field (a
+    // console, a game) still has Backspace delete; with none, it goes back.
+    if (press.key == Key::Backspace && sendDeleteBackward()) return true;
     KeyPress back{Key::Back, KeyModifierNone, false};
     if (press.key == Key::Back || (press.key == Key::Left && alt) || press.key == Key::Backspace)
         return sendKeyAlongChain(back) || offerKey(back);
@@ -647,6 +650,8 @@ bool Window::sendKey(const KeyPress& press) {
     }
     if (offerKey(press)) return true;
     if (press.key == Key::Escape) return sendKeyAlongChain(back) || offerKey(back);
+    // A Return nothing pressed is a new line to a responder taking text.
+    if (press.key == Key::Return && press.modifiers == KeyModifierNone) return sendText("\n");
     return false;
 }
 
