@@ -1,5 +1,7 @@
 #include "platform/ui/controls/Control.h"
 
+#include "platform/ui/core/Accessibility.h"
+
 #include <algorithm>
 
 #include "platform/core/diagnostics/Assert.h"
@@ -187,6 +189,14 @@ void Control::touchesCancelled(const std::vector<TouchPtr>& touches, const Event
     tracking_ = false;
     setHighlighted(false);
     sendActionsForControlEvents(ControlEventTouchCancel);
+}
+
+
+void Control::describeAccessibility(AccessibilityNode& node) const {
+    node.role = AccessibilityRole::Button;
+    node.states |= AccessibilityStateFocusable;
+    if (!isEnabled()) node.states |= AccessibilityStateDisabled;
+    if (isSelected()) node.states |= AccessibilityStateSelected;
 }
 
 }  // namespace ui

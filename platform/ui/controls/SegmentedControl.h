@@ -56,6 +56,7 @@ public:
     void draw(gfx::Canvas& canvas, const gfx::Rect& rect) override;
     void touchesEnded(const std::vector<TouchPtr>& touches, const Event& event) override;
     void describeForDump(core::Dictionary& out) const override;
+    void describeAccessibility(AccessibilityNode& node) const override;
 
     // Key-value coding: the titles as an array.
     core::Value titlesValue() const;
