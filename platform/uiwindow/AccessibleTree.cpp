@@ -192,6 +192,7 @@ struct AccessibleTree::Native {
     bool allocationChanged = false;
     int count = 0;
     core::NotificationCenter::Token treeChanged;
+    core::NotificationCenter::Token focusChanged;
 
     // The element a node widget stands for now, looked up again (the tree
     // may have changed since the reader saw it).
@@ -333,6 +334,10 @@ struct AccessibleTree::Native {
                     (current != nullptr && gtk_widget_is_ancestor(current, layer));
         if (!ours) return;
         GtkWidget* wanted = focusedWidget(roots);
+        // A web page focused takes GTK's focus itself (its engine's view).
+        if (const Node* node = wanted ? nodeOf(wanted, roots) : nullptr;
+            node && node->role == AccessibilityRole::WebDocument)
+            return;
         if (wanted) {
             if (current != wanted) gtk_widget_grab_focus(wanted);
         } else if (current != nullptr && current != area && gtk_widget_is_ancestor(current, layer)) {
@@ -379,10 +384,13 @@ AccessibleTree::AccessibleTree(void* overlay, std::function<Window*()> shownWind
     gtk_overlay_add_overlay(GTK_OVERLAY(overlay), native_->layer);
     native_->treeChanged = core::NotificationCenter::defaultCenter().addObserver(
         AccessibilityTreeDidChangeNotification, nullptr, [this](const core::Notification&) { syncSoon(); });
+    native_->focusChanged = core::NotificationCenter::defaultCenter().addObserver(
+        WindowFocusedViewDidChangeNotification, nullptr, [this](const core::Notification&) { syncSoon(); });
 }
 
 AccessibleTree::~AccessibleTree() {
     core::NotificationCenter::defaultCenter().removeObserver(native_->treeChanged);
+    core::NotificationCenter::defaultCenter().removeObserver(native_->focusChanged);
     if (native_->idle) g_source_remove(native_->idle);
     native_->roots.clear();
     if (gtk_widget_get_parent(native_->layer)) gtk_overlay_remove_overlay(GTK_OVERLAY(native_->overlay), native_->layer);
@@ -410,6 +418,11 @@ void AccessibleTree::syncSoon() {
 }
 
 int AccessibleTree::nodeCount() const { return native_->count; }
+
+bool AccessibleTree::contains(void* widget) const {
+    auto* gtkWidget = static_cast<GtkWidget*>(widget);
+    return gtkWidget != nullptr && (gtkWidget == native_->layer || gtk_widget_is_ancestor(gtkWidget, native_->layer));
+}
 
 bool AccessibleTree::activate(void* widget) {
     const Native::Node* node = native_->nodeOf(static_cast<GtkWidget*>(widget), native_->roots);

@@ -46,6 +46,8 @@ public:
     void syncSoon();
     // How many node widgets stand for elements now (for tests).
     int nodeCount() const;
+    // Whether a GtkWidget* is this tree's layer or one of its nodes.
+    bool contains(void* widget) const;
     // Runs the action of the element a node widget (GtkWidget*) stands
     // for, as the window shows it now; false when it is gone or has none.
     bool activate(void* nodeWidget);

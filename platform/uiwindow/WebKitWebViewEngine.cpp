@@ -599,6 +599,18 @@ WebKitWebViewEngine* engineOfView(WebKitWebView* view) {
 
 }  // namespace
 
+void WebKitWebViewEngine::keyboardFocusChanged(bool focused) {
+    if (!native_->view) return;
+    if (focused) {
+        gtk_widget_grab_focus(native_->view);
+        return;
+    }
+    GtkRoot* root = gtk_widget_get_root(native_->view);
+    GtkWidget* holder = root ? gtk_root_get_focus(root) : nullptr;
+    if (holder && (holder == native_->view || gtk_widget_is_ancestor(holder, native_->view)) && native_->overlay)
+        if (GtkWidget* drawing = gtk_overlay_get_child(GTK_OVERLAY(native_->overlay))) gtk_widget_grab_focus(drawing);
+}
+
 bool WebKitWebViewEngine::ownsView(void* view) const { return native_->view && native_->view == view; }
 
 void WebKitWebViewEngine::refuseDownload(const core::URL& url) { webView_.engineShouldDownload(url); }
@@ -618,6 +630,17 @@ WebKitWebViewEngine::WebKitWebViewEngine(WebView& webView, void* overlay, std::w
     g_signal_connect(native_->view, "load-changed", G_CALLBACK(&Native::loadChanged), this);
     g_signal_connect(native_->view, "load-failed", G_CALLBACK(&Native::loadFailed), this);
     g_signal_connect(native_->view, "web-process-terminated", G_CALLBACK(&Native::processTerminated), this);
+    {
+        GtkEventController* focus = gtk_event_controller_focus_new();
+        g_signal_connect(focus, "enter", G_CALLBACK(+[](GtkEventControllerFocus*, gpointer data) {
+                             auto* engine = static_cast<WebKitWebViewEngine*>(data);
+                             WebView& view = engine->webView_;
+                             if (Window* window = view.window(); window && !view.isFocused() && view.canBecomeFocused())
+                                 window->setFocusedView(&view);
+                         }),
+                         this);
+        gtk_widget_add_controller(native_->view, focus);
+    }
     native_->overlay = static_cast<GtkWidget*>(overlay);
     g_object_add_weak_pointer(G_OBJECT(native_->overlay), reinterpret_cast<gpointer*>(&native_->overlay));
     gtk_widget_set_visible(native_->view, FALSE);

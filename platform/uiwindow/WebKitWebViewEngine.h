@@ -78,6 +78,11 @@ public:
     bool isLoading() const override { return loading_; }
     void evaluateScript(const std::string& script, ScriptCompletion completion) override;
     void viewGeometryChanged() override { updatePlacement(); }
+    // The toolkit's focus on the web view is GTK's on the page: the keys go
+    // to WebKit (scrolling, Tab through the links, Return on a link as a
+    // person's click) until the focus leaves, when the drawing takes them
+    // back. A click into the page gives the web view the toolkit's focus.
+    void keyboardFocusChanged(bool focused) override;
 
     // For tests: where GTK placed the engine's view in the overlay (window
     // points), nullopt while it is not shown.

@@ -129,7 +129,37 @@ struct WindowHost::Native {
 
     // Text from the input method: typed characters, and composed ones whole.
     static void committed(GtkIMContext*, char* text, gpointer data) {
-        if (Window* window = static_cast<Native*>(data)->host->shownWindow()) window->sendText(text);
+        Window* window = static_cast<Native*>(data)->host->shownWindow();
+        if (!window) {
+            return;
+        }
+        // A space is a key outside a text input (a press, a player's play).
+        if (std::string_view(text) == " ") {
+            window->sendKey({Key::Space, KeyModifierNone, false});
+        } else {
+            window->sendText(text);
+        }
+    }
+
+    // While a web page has GTK's focus the page takes the keys first; the
+    // ones that leave it (Escape, Alt+Left), end the application (Ctrl+Q,
+    // Ctrl+W) or open the menu (F10) are the toolkit's before the page's.
+    static gboolean keyPressedAhead(GtkEventControllerKey* controller, guint keyval, guint, GdkModifierType state,
+                                    gpointer data) {
+        auto* self = static_cast<Native*>(data);
+        GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(self->window));
+        if (!focus || focus == self->area || (self->accessible && self->accessible->contains(focus))) {
+            return FALSE;
+        }
+        const bool control = (state & GDK_CONTROL_MASK) != 0, alt = (state & GDK_ALT_MASK) != 0;
+        const bool leaves =
+            (keyval == GDK_KEY_Escape && !control && !alt) ||
+            ((keyval == GDK_KEY_Left || keyval == GDK_KEY_KP_Left) && alt && !control) ||
+            (keyval == GDK_KEY_F10 && !control && !alt) ||
+            (control && !alt &&
+             (keyval == GDK_KEY_q || keyval == GDK_KEY_Q || keyval == GDK_KEY_w || keyval == GDK_KEY_W));
+        (void)controller;
+        return leaves && self->host->sendKey(keyval, state) ? TRUE : FALSE;
     }
 
     static gboolean closeRequest(GtkWindow*, gpointer data) {
@@ -313,6 +343,10 @@ WindowHost::WindowHost(ScreenConfiguration screen) : screen_(std::move(screen)) 
     g_signal_connect(native_->im, "commit", G_CALLBACK(&Native::committed), native_);
     gtk_event_controller_key_set_im_context(GTK_EVENT_CONTROLLER_KEY(keys), native_->im);
     gtk_widget_add_controller(native_->window, keys);
+    GtkEventController* keysAhead = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(keysAhead, GTK_PHASE_CAPTURE);
+    g_signal_connect(keysAhead, "key-pressed", G_CALLBACK(&Native::keyPressedAhead), native_);
+    gtk_widget_add_controller(native_->window, keysAhead);
 
     // Web views' engines lie over the drawing area in an overlay.
     native_->overlay = gtk_overlay_new();
@@ -322,7 +356,10 @@ WindowHost::WindowHost(ScreenConfiguration screen) : screen_(std::move(screen)) 
     gtk_widget_set_halign(native_->overlay, GTK_ALIGN_CENTER);
     gtk_widget_set_valign(native_->overlay, GTK_ALIGN_CENTER);
     WebKitWebViewEngine::attachOverlay(native_->overlay);
-    native_->accessible = std::make_unique<AccessibleTree>(native_->overlay, [this] { return shownWindow(); });
+    // A desktop with GTK's accessibility turned off (GTK_A11Y=none, as the
+    // window tests and benchmarks run) has no reader to tell anything.
+    if (const char* a11y = std::getenv("GTK_A11Y"); !a11y || std::string_view(a11y) != "none")
+        native_->accessible = std::make_unique<AccessibleTree>(native_->overlay, [this] { return shownWindow(); });
     gtk_window_set_child(GTK_WINDOW(native_->window), native_->overlay);
     alive_ = std::make_shared<bool>(true);
     static const bool localScheme = [] {
@@ -553,7 +590,7 @@ void WindowHost::drawFrame(void* cairoContext) {
             // frame is out (GTK allocates nothing while it draws).
             core::RunLoop::main().post([] { WebKitWebViewEngine::updatePlacements(); });
             // The accessible tree follows what the frame shows.
-            native_->accessible->syncSoon();
+            if (native_->accessible) native_->accessible->syncSoon();
         } else {
             canvas_->clear(gfx::Color::black());
         }
@@ -609,53 +646,71 @@ bool WindowHost::sendKey(unsigned keyval, unsigned modifiers) {
         {GDK_KEY_KP_Page_Down, DatePicker::Key::PageDown}};
     for (const auto& [key, pickerKey] : pickerKeys)
         if (keyval == key && DatePicker::sendKey(*window, pickerKey)) return true;
-    // Keys that edit without typing go to a text input that is the first
-    // responder: Ctrl+A selects its text, Delete removes the selection, the
-    // caret keys drop it.
-    static const std::pair<unsigned, EditingKey> editingKeys[] = {{GDK_KEY_Delete, EditingKey::DeleteForward},
-                                                                  {GDK_KEY_KP_Delete, EditingKey::DeleteForward},
-                                                                  {GDK_KEY_Left, EditingKey::Left},
-                                                                  {GDK_KEY_KP_Left, EditingKey::Left},
-                                                                  {GDK_KEY_Right, EditingKey::Right},
-                                                                  {GDK_KEY_KP_Right, EditingKey::Right},
-                                                                  {GDK_KEY_Up, EditingKey::Up},
-                                                                  {GDK_KEY_KP_Up, EditingKey::Up},
-                                                                  {GDK_KEY_Down, EditingKey::Down},
-                                                                  {GDK_KEY_KP_Down, EditingKey::Down},
-                                                                  {GDK_KEY_Home, EditingKey::Home},
-                                                                  {GDK_KEY_KP_Home, EditingKey::Home},
-                                                                  {GDK_KEY_End, EditingKey::End},
-                                                                  {GDK_KEY_KP_End, EditingKey::End}};
-    for (const auto& [key, editingKey] : editingKeys)
-        if (keyval == key) return window->sendEditingKey(editingKey);
     const bool control = (modifiers & GDK_CONTROL_MASK) != 0;
-    const bool otherModifier = (modifiers & (GDK_CONTROL_MASK | GDK_ALT_MASK | GDK_SUPER_MASK)) != 0;
-    // Tab and Shift+Tab move the keyboard between the text inputs; Return
-    // and Escape answer an alert in front (Return is typed otherwise). A
-    // Tab the toolkit does not take (no text input) is GTK's, which moves
-    // its own focus (into a web page).
-    switch (keyval) {
-        case GDK_KEY_Tab:
-        case GDK_KEY_KP_Tab:
-        case GDK_KEY_ISO_Left_Tab:
-            if (otherModifier) return false;
-            return window->sendKeyCommand(
-                keyval == GDK_KEY_ISO_Left_Tab || (modifiers & GDK_SHIFT_MASK) ? KeyCommand::BackTab : KeyCommand::Tab);
-        case GDK_KEY_Escape:
-            return window->sendKeyCommand(KeyCommand::Escape);
-        case GDK_KEY_Return:
-        case GDK_KEY_KP_Enter:
-        case GDK_KEY_ISO_Enter:
-            return window->sendKeyCommand(KeyCommand::Return);
-        case GDK_KEY_BackSpace:
-            return window->sendDeleteBackward();
-        default:
-            break;
+    const bool alt = (modifiers & GDK_ALT_MASK) != 0;
+    const bool super = (modifiers & GDK_SUPER_MASK) != 0;
+    // Ctrl+Q and Ctrl+W end the application as the window's close does.
+    if (control && !alt && !super &&
+        (keyval == GDK_KEY_q || keyval == GDK_KEY_Q || keyval == GDK_KEY_w || keyval == GDK_KEY_W)) {
+        requestClose();
+        return true;
     }
-    if (control && !(modifiers & (GDK_ALT_MASK | GDK_SUPER_MASK)) && (keyval == GDK_KEY_a || keyval == GDK_KEY_A)) {
+    // Ctrl+A selects a text input's text; Delete removes the selection.
+    if (control && !alt && !super && (keyval == GDK_KEY_a || keyval == GDK_KEY_A)) {
         return window->sendEditingKey(EditingKey::SelectAll);
     }
-    if (otherModifier) {
+    if (keyval == GDK_KEY_Delete || keyval == GDK_KEY_KP_Delete) {
+        return window->sendEditingKey(EditingKey::DeleteForward);
+    }
+    // The keys the toolkit answers as a whole (Window::sendKey): the focus
+    // and its chain, the screen, going back.
+    static const std::pair<unsigned, Key> keys[] = {{GDK_KEY_Tab, Key::Tab},
+                                                    {GDK_KEY_KP_Tab, Key::Tab},
+                                                    {GDK_KEY_ISO_Left_Tab, Key::BackTab},
+                                                    {GDK_KEY_Escape, Key::Escape},
+                                                    {GDK_KEY_Return, Key::Return},
+                                                    {GDK_KEY_KP_Enter, Key::Return},
+                                                    {GDK_KEY_ISO_Enter, Key::Return},
+                                                    {GDK_KEY_BackSpace, Key::Backspace},
+                                                    {GDK_KEY_space, Key::Space},
+                                                    {GDK_KEY_KP_Space, Key::Space},
+                                                    {GDK_KEY_Up, Key::Up},
+                                                    {GDK_KEY_KP_Up, Key::Up},
+                                                    {GDK_KEY_Down, Key::Down},
+                                                    {GDK_KEY_KP_Down, Key::Down},
+                                                    {GDK_KEY_Left, Key::Left},
+                                                    {GDK_KEY_KP_Left, Key::Left},
+                                                    {GDK_KEY_Right, Key::Right},
+                                                    {GDK_KEY_KP_Right, Key::Right},
+                                                    {GDK_KEY_Page_Up, Key::PageUp},
+                                                    {GDK_KEY_KP_Page_Up, Key::PageUp},
+                                                    {GDK_KEY_Page_Down, Key::PageDown},
+                                                    {GDK_KEY_KP_Page_Down, Key::PageDown},
+                                                    {GDK_KEY_Home, Key::Home},
+                                                    {GDK_KEY_KP_Home, Key::Home},
+                                                    {GDK_KEY_End, Key::End},
+                                                    {GDK_KEY_KP_End, Key::End},
+                                                    {GDK_KEY_F10, Key::Menu},
+                                                    {GDK_KEY_Menu, Key::Menu}};
+    for (const auto& [code, key] : keys) {
+        if (keyval != code) {
+            continue;
+        }
+        // Shortcuts of the desktop's and of other programs are not ours.
+        if (control || super) {
+            return false;
+        }
+        unsigned toolkitModifiers = (modifiers & GDK_SHIFT_MASK ? KeyModifierShift : 0u) | (alt ? KeyModifierAlt : 0u);
+        Key pressed = key;
+        if (pressed == Key::Tab && (modifiers & GDK_SHIFT_MASK)) {
+            pressed = Key::BackTab;
+        }
+        if (pressed == Key::Menu && (modifiers & GDK_SHIFT_MASK)) {
+            return false;
+        }
+        return window->sendKey({pressed, toolkitModifiers, false});
+    }
+    if (control || alt || super) {
         return false;  // shortcuts are not text
     }
     gunichar character = gdk_keyval_to_unicode(keyval);
@@ -765,6 +820,7 @@ void WindowHost::requestClose() {
 
 int WindowHost::updateAccessibleTree() {
     CORE_CHECK_THREAD(ui::mainThreadChecker());
+    if (!native_->accessible) return 0;
     native_->accessible->sync();
     return native_->accessible->nodeCount();
 }

@@ -158,7 +158,8 @@ public:
     void requestClose();
     // Brings the desktop's accessible objects in step with the shown window
     // now (the host does it after each frame and when the tree changes) and
-    // answers how many elements stand there (AccessibleTree.h).
+    // answers how many elements stand there (AccessibleTree.h); none with
+    // GTK's accessibility turned off (GTK_A11Y=none).
     int updateAccessibleTree();
 
 private:

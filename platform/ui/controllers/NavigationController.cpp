@@ -306,6 +306,15 @@ void NavigationController::setNavigationBarHidden(bool hidden, bool animated) {
     }
 }
 
+bool NavigationController::pressKey(const KeyPress& press) {
+    if (press.key != Key::Back || viewControllers().size() < 2) return ViewController::pressKey(press);
+    if (transitioning_) return true;  // one screen at a time
+    auto keep = ref();
+    core::Ref<ViewController> top = viewControllers().back();
+    if (!top->respondsToAction("back:") || !top->performAction("back:", nullptr)) popViewController(true);
+    return true;
+}
+
 }  // namespace ui
 
 CORE_DEFINE_CLASS(ui::NavigationController, ui::ViewController, [](core::ClassBuilder<ui::NavigationController>& c) {

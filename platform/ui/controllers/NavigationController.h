@@ -46,6 +46,11 @@ public:
     std::vector<core::Ref<ViewController>> popToRootViewController(bool animated);
     std::vector<core::Ref<ViewController>> popToViewController(ViewController* controller, bool animated);
 
+    // Key::Back with a screen below the top one goes back to it as the
+    // bar's back button does: the top controller's "back:" action where it
+    // answers it (a screen's own back button), else a pop.
+    bool pressKey(const KeyPress& press) override;
+
     const core::Ref<NavigationBar>& navigationBar();
     bool isNavigationBarHidden() const { return navigationBarHidden_; }
     void setNavigationBarHidden(bool hidden, bool animated);

@@ -386,6 +386,14 @@ bool ViewController::becomeFirstResponder() {
     return Responder::becomeFirstResponder();
 }
 
+bool ViewController::pressKey(const KeyPress& press) {
+    if (press.key != Key::Back || parentViewController() != nullptr || presentingViewController() == nullptr ||
+        presentedViewController() != nullptr)
+        return false;
+    dismissViewController(true);
+    return true;
+}
+
 }  // namespace ui
 
 CORE_DEFINE_CLASS(ui::ViewController, ui::Responder, [](core::ClassBuilder<ui::ViewController>& c) {

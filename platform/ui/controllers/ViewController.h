@@ -188,6 +188,10 @@ public:
     // ---- responder chain -----------------------------------------------------
     Responder* nextResponder() const override;
     Window* responderWindow() const override;
+    // Key::Back on a controller presented (the outermost one, not a child
+    // of another) dismisses it, as its close button does. A subclass that
+    // takes keys calls this for those it leaves.
+    bool pressKey(const KeyPress& press) override;
     // A screen becomes the first responder to hear the remote-control
     // events (a player); it never takes the keyboard from a text input of
     // its window: while one has it, the answer is false, and the events

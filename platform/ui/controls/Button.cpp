@@ -220,6 +220,15 @@ void Button::describeAccessibility(AccessibilityNode& node) const {
     Control::describeAccessibility(node);
     node.name = currentTitle();
     if (node.name.empty() && titleLabel_) node.name = titleLabel_->text();
+    // A button that looks otherwise when selected (play and stop) is a
+    // toggle: pressed while selected.
+    bool ownSelectedLook = (imageForState(ControlStateSelected) && imageForState(ControlStateSelected) != image()) ||
+                           titleForState(ControlStateSelected) != title();
+    if (ownSelectedLook) {
+        node.role = AccessibilityRole::ToggleButton;
+        node.states &= ~AccessibilityStateSelected;
+        if (isSelected()) node.states |= AccessibilityStateChecked;
+    }
 }
 
 }  // namespace ui

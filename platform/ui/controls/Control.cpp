@@ -1,6 +1,7 @@
 #include "platform/ui/controls/Control.h"
 
 #include "platform/ui/core/Accessibility.h"
+#include "platform/ui/core/Window.h"
 
 #include <algorithm>
 
@@ -197,6 +198,23 @@ void Control::describeAccessibility(AccessibilityNode& node) const {
     node.states |= AccessibilityStateFocusable;
     if (!isEnabled()) node.states |= AccessibilityStateDisabled;
     if (isSelected()) node.states |= AccessibilityStateSelected;
+}
+
+bool Control::activateFromKeyboard() {
+    if (!enabled_ || window() == nullptr) return false;
+    auto keep = ref();
+    auto touch = std::make_shared<Touch>();
+    touch->windowLocation = convertPointToView(bounds().center(), nullptr);
+    touch->previousWindowLocation = touch->windowLocation;
+    touch->view = std::static_pointer_cast<View>(ref());
+    touch->window = std::static_pointer_cast<Window>(window()->ref());
+    Event event;
+    event.touches = {touch};
+    std::vector<TouchPtr> touches{touch};
+    touchesBegan(touches, event);
+    touch->phase = TouchPhase::Ended;
+    touchesEnded(touches, event);
+    return true;
 }
 
 }  // namespace ui

@@ -103,6 +103,11 @@ public:
     void setMinimumHitSize(gfx::Size size) { minimumHitSize_ = size; }
     bool pointInside(gfx::Point point, const Event* event) const override;
 
+    // The keyboard focus rests on an enabled control that shows; Return or
+    // Space presses it as a tap at its centre does.
+    bool canBecomeFocused() const override { return enabled_ && isShownInWindow(); }
+    bool activateFromKeyboard() override;
+
     // A touch on a control keeps its taps from the tap recognisers of its
     // superviews.
     bool keepsTouchFromSuperviewRecognizer(const GestureRecognizer& recognizer) const override;

@@ -92,6 +92,18 @@ void PageControl::describeAccessibility(AccessibilityNode& node) const {
     node.value = std::to_string(currentPage() + 1) + " sur " + std::to_string(numberOfPages());
 }
 
+bool PageControl::pressKey(const KeyPress& press) {
+    if (press.offered || !isEnabled() || press.modifiers != KeyModifierNone) return false;
+    if (press.key != Key::Left && press.key != Key::Right) return false;
+    long to = std::clamp(current_ + (press.key == Key::Right ? 1L : -1L), 0L, std::max(pages_ - 1, 0L));
+    if (to != current_) {
+        auto keep = ref();
+        setCurrentPage(to);
+        sendActionsForControlEvents(ControlEventValueChanged);
+    }
+    return true;
+}
+
 }  // namespace ui
 
 CORE_DEFINE_CLASS(ui::PageControl, ui::Control, [](core::ClassBuilder<ui::PageControl>& c) {

@@ -187,6 +187,22 @@ void SegmentedControl::describeAccessibility(AccessibilityNode& node) const {
     }
 }
 
+bool SegmentedControl::pressKey(const KeyPress& press) {
+    if (press.offered || !isEnabled() || press.modifiers != KeyModifierNone) return false;
+    if (press.key != Key::Left && press.key != Key::Right) return false;
+    long step = press.key == Key::Right ? 1 : -1;
+    long count = static_cast<long>(numberOfSegments());
+    for (long at = selected_ == NoSegment ? (step > 0 ? 0 : count - 1) : selected_ + step; at >= 0 && at < count;
+         at += step)
+        if (isEnabledForSegmentAtIndex(static_cast<std::size_t>(at))) {
+            auto keep = ref();
+            setSelectedSegmentIndex(at);
+            sendActionsForControlEvents(ControlEventValueChanged);
+            break;
+        }
+    return true;
+}
+
 }  // namespace ui
 
 CORE_DEFINE_CLASS(ui::SegmentedControl, ui::Control, [](core::ClassBuilder<ui::SegmentedControl>& c) {

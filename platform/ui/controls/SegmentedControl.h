@@ -55,6 +55,10 @@ public:
     gfx::Size sizeThatFits(gfx::Size size) const override;
     void draw(gfx::Canvas& canvas, const gfx::Rect& rect) override;
     void touchesEnded(const std::vector<TouchPtr>& touches, const Event& event) override;
+    // With the focus, Left and Right select the segment before or after
+    // (enabled ones; "value changed" sent); Return and Space press nothing.
+    bool pressKey(const KeyPress& press) override;
+    bool activateFromKeyboard() override { return false; }
     void describeForDump(core::Dictionary& out) const override;
     void describeAccessibility(AccessibilityNode& node) const override;
 

@@ -158,6 +158,42 @@ void Slider::describeAccessibility(AccessibilityNode& node) const {
     node.value = std::to_string(percent) + " %";
 }
 
+bool Slider::pressKey(const KeyPress& press) {
+    if (press.offered || !isEnabled() || (press.modifiers & (KeyModifierControl | KeyModifierAlt)) != 0) return false;
+    double range = maximum_ - minimum_, to = value_;
+    switch (press.key) {
+        case Key::Left:
+        case Key::Down:
+            to -= range / 20;
+            break;
+        case Key::Right:
+        case Key::Up:
+            to += range / 20;
+            break;
+        case Key::PageDown:
+            to -= range / 5;
+            break;
+        case Key::PageUp:
+            to += range / 5;
+            break;
+        case Key::Home:
+            to = minimum_;
+            break;
+        case Key::End:
+            to = maximum_;
+            break;
+        default:
+            return false;
+    }
+    to = std::clamp(to, minimum_, maximum_);
+    if (to != value_) {
+        auto keep = ref();
+        setValue(to);
+        sendActionsForControlEvents(ControlEventValueChanged);
+    }
+    return true;
+}
+
 }  // namespace ui
 
 CORE_DEFINE_CLASS(ui::Slider, ui::Control, [](core::ClassBuilder<ui::Slider>& c) {

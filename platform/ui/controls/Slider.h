@@ -49,6 +49,11 @@ public:
 
     // From the touch down (before its first "value changed") to the lift.
     bool isTracking() const override { return dragging_; }
+    // With the focus: Left/Down take a twentieth of the range off, Right/Up
+    // add it, Page Down/Up a fifth, Home/End the ends; each change is sent
+    // as "value changed". Return and Space press nothing.
+    bool pressKey(const KeyPress& press) override;
+    bool activateFromKeyboard() override { return false; }
     gfx::Size sizeThatFits(gfx::Size size) const override;
     void draw(gfx::Canvas& canvas, const gfx::Rect& rect) override;
     // An enabled slider keeps every touch, so that no pan or swipe around it

@@ -75,6 +75,7 @@ struct Builder {
                 element = false;
             }
         }
+        if (element && node.part == 0 && view.canBecomeFocused()) node.states |= AccessibilityStateFocusable;
         if (element && &view == focused) node.states |= AccessibilityStateFocused;
         AccessibilityNode& holder = element ? node : parent;
         if (!element || view.accessibilityHasChildren()) {
@@ -156,7 +157,9 @@ AccessibilityNode accessibilityTree(Window& window) {
     AccessibilityNode root;
     root.frame = window.bounds();
     Builder builder;
-    builder.focused = dynamic_cast<const View*>(window.firstResponder());
+    // The keyboard's focus, else the first responder (a field being edited).
+    builder.focused = window.focusedView();
+    if (builder.focused == nullptr) builder.focused = dynamic_cast<const View*>(window.firstResponder());
     // What is in front and takes the keys (an alert, a sheet) is all a
     // person can reach: what lies behind it is left out.
     if (View* front = window.viewTakingKeys()) {
@@ -247,6 +250,8 @@ bool accessibilityActivate(Window& window, const AccessibilityNode& node) {
     core::Ref<core::Object> keep = node.view->ref();
     if (node.part == 0 && node.view->accessibilityPress()) return true;
     if (!node.isControl()) return false;
+    // As Return on it does, where the view answers the keyboard.
+    if (node.part == 0 && node.view->activateFromKeyboard()) return true;
     // As a person's tap at the middle of what shows of it.
     gfx::Point middle{node.frame.midX(), node.frame.midY()};
     double now = core::Clock::current()->monotonicSeconds();

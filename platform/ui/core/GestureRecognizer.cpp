@@ -64,6 +64,23 @@ void GestureRecognizer::sendActions() {
         if (auto target = t.target.lock()) sendActionToTarget(t.action, *target, this);
 }
 
+bool GestureRecognizer::recognizeTapFromKeyboard() {
+    if (!enabled_ || !recognizesTaps() || view_ == nullptr || touch_) return false;
+    auto keep = ref();
+    auto touch = std::make_shared<Touch>();
+    gfx::Rect bounds = view_->bounds();
+    touch->windowLocation = view_->convertPointToView(bounds.center(), nullptr);
+    touch->previousWindowLocation = touch->windowLocation;
+    touch->phase = TouchPhase::Ended;
+    touch->view = std::static_pointer_cast<View>(view_->ref());
+    touch_ = touch;
+    state_ = GestureRecognizerState::Possible;
+    setState(GestureRecognizerState::Recognized);
+    bool recognized = state_ != GestureRecognizerState::Failed;
+    finishTouch();
+    return recognized;
+}
+
 void GestureRecognizer::finishTouch() {
     touch_.reset();
     state_ = GestureRecognizerState::Possible;

@@ -71,6 +71,10 @@ public:
     // Whether the gesture looked for is a tap, which a control under the
     // touch keeps for itself (View::keepsTouchFromSuperviewRecognizer).
     virtual bool recognizesTaps() const { return false; }
+    // A tap made by the keyboard (Return or Space on the view): a recogniser
+    // of taps, enabled and in a view, recognises one at the view's centre
+    // and answers true; others answer false.
+    bool recognizeTapFromKeyboard();
 
     // Touch handling, called by the window for the touches in the view.
     virtual void touchesBegan(const Touch& touch, const Event& event) {}

@@ -39,6 +39,7 @@
 
 #include <memory>
 
+#include "platform/gfx/Color.h"
 #include "platform/ui/core/Screen.h"
 
 namespace core {
@@ -79,6 +80,10 @@ public:
     // (false: nothing opens, and the application says so). Nothing is done
     // by default, and that counts as taken.
     virtual bool openURL(const core::URL& url) { return true; }
+    // The desktop's accent colour (the keyboard focus ring's); the
+    // default's by default.
+    virtual gfx::Color accentColor() const { return defaultAccentColor(); }
+    static constexpr gfx::Color defaultAccentColor() { return gfx::Color::fromRGB255(0x35, 0x84, 0xE4); }
 };
 
 }  // namespace ui

@@ -42,6 +42,42 @@ enum class EditingKey : int { SelectAll, DeleteForward, Left, Right, Up, Down, H
 enum class KeyCommand : int { Tab, BackTab, Return, Escape };
 inline constexpr const char* EscapeAction = "cancelWithEscape:";
 
+// A key pressed, as the window hands it to the focused view's chain
+// (Responder::pressKey, Window::sendKey). Back is no key of its own: the
+// window makes it of Escape, Alt+Left and Backspace that nothing before
+// took ("go back one screen"); Menu is F10 or the menu key.
+enum class Key : int {
+    Tab,
+    BackTab,
+    Return,
+    Escape,
+    Space,
+    Backspace,
+    Up,
+    Down,
+    Left,
+    Right,
+    PageUp,
+    PageDown,
+    Home,
+    End,
+    Menu,
+    Back,
+};
+enum KeyModifiers : unsigned {
+    KeyModifierNone = 0,
+    KeyModifierShift = 1u << 0,
+    KeyModifierControl = 1u << 1,
+    KeyModifierAlt = 1u << 2
+};
+struct KeyPress {
+    Key key = Key::Return;
+    unsigned modifiers = KeyModifierNone;
+    // Offered to the screen at large (Window::sendKey's second round: no
+    // focused view took it), rather than to the focus and its chain.
+    bool offered = false;
+};
+
 class Responder : public core::Object {
     CORE_OBJECT(Responder)
 public:
@@ -82,6 +118,11 @@ public:
     // Whether this responder is a text input (a text field, an editable
     // text view): Tab and Shift+Tab move the keyboard among those.
     virtual bool isTextInput() const { return false; }
+    // A key (see KeyPress). The window hands it to the focused view, then
+    // up its chain, then offers it to the views and controllers shown
+    // (front-most first, `offered` set). Answers whether it was taken; the
+    // default takes nothing.
+    virtual bool pressKey(const KeyPress& press) { return false; }
 
     // Called on each object of an interface file once every object of the
     // file is made and connected.

@@ -383,8 +383,10 @@ void View::clearWindowRecursively() {
 
 void View::setWindowRecursively(Window* window) {
     if (window_ != nullptr && window_ != window) {
-        // A first responder that leaves its window stops being first responder.
+        // A first responder that leaves its window stops being first
+        // responder; the focus that leaves it is nowhere.
         if (window_->firstResponderRaw_ == this) window_->setFirstResponder(nullptr);
+        if (window_->focusedRaw_ == this) window_->focusedViewLeft();
     }
     window_ = window;
     for (auto& subview : subviews_) subview->setWindowRecursively(window);
@@ -603,6 +605,35 @@ void View::removeGestureRecognizer(const GestureRecognizer* recognizer) {
     if (it == gestureRecognizers_.end()) return;
     (*it)->view_ = nullptr;
     gestureRecognizers_.erase(it);
+}
+
+// ---- keyboard focus ------------------------------------------------------------
+
+bool View::canBecomeFocused() const {
+    // A tap recogniser whose delegate would let it begin now (a tap that
+    // closes a side panel only while the panel shows).
+    for (const auto& recognizer : gestureRecognizers_)
+        if (recognizer->isEnabled() && recognizer->recognizesTaps()) {
+            auto delegate = recognizer->delegate();
+            if (!delegate || delegate->gestureRecognizerShouldBegin(*recognizer)) return isShownInWindow();
+        }
+    return false;
+}
+
+bool View::isFocused() const { return window_ != nullptr && window_->focusedView() == this; }
+
+bool View::isShownInWindow() const {
+    if (window_ == nullptr) return false;
+    for (const View* v = this; v != nullptr; v = v->superview_)
+        if (v->isHidden() || v->alpha() < 0.01 || !v->userInteractionEnabled_) return false;
+    return true;
+}
+
+bool View::activateFromKeyboard() {
+    auto recognizers = gestureRecognizers_;
+    for (const auto& recognizer : recognizers)
+        if (recognizer->recognizeTapFromKeyboard()) return true;
+    return false;
 }
 
 // ---- drawing -------------------------------------------------------------------

@@ -225,6 +225,35 @@ public:
     // does nothing with it.
     virtual bool pressKeyCommand(KeyCommand command) { return false; }
 
+    // ---- keyboard focus ----------------------------------------------------
+    // Whether the keyboard focus may rest on this view now. The base: a view
+    // a tap recogniser opens (an enabled one recognising taps) while it is
+    // shown; controls, text inputs, rows and web views answer yes while
+    // they are enabled and shown (isShownInWindow).
+    virtual bool canBecomeFocused() const;
+    bool isFocused() const;
+    // In a window, and neither this view nor an ancestor hidden, fully
+    // transparent or closed to interaction.
+    bool isShownInWindow() const;
+    // Whether Tab visits the views inside this one one by one (yes by
+    // default). A list answers no: it is one stop, where focusStops says.
+    virtual bool tabsIntoSubviews() const { return true; }
+    // The stops inside a view that does not tab into its subviews, in
+    // order (a list: its current row and what takes the focus in it).
+    virtual std::vector<View*> focusStops() { return {}; }
+    // Scrolls so that `rect` (this view's coordinates) shows, where this
+    // view scrolls its content (a scroll view); false where it does not.
+    virtual bool revealRect(const gfx::Rect& rect) { return false; }
+    // Whether the content of this view outside its bounds may be scrolled
+    // into sight by the keyboard (a scroll view that does not page).
+    virtual bool revealsContentForFocus() const { return false; }
+    // Presses the view as a tap does, for Return or Space on it (the base:
+    // its tap recognisers). False when nothing answers.
+    virtual bool activateFromKeyboard();
+    // The focus came to this view, or left it (a web view hands the keys
+    // to its page and takes them back).
+    virtual void focusDidChange(bool focused) {}
+
     // ---- drawing -----------------------------------------------------------
     // Paints the view's own content within `rect` (the part to draw, in the
     // bounds' coordinates). The base paints nothing: the background and the

@@ -13,6 +13,8 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/core/ViewRenderer.h"
 #include "platform/ui/core/MainThread.h"
+#include "platform/core/objects/NotificationCenter.h"
+#include "platform/core/threads/RunLoop.h"
 
 namespace ui {
 
@@ -77,6 +79,201 @@ void Window::setFirstResponder(Responder* responder) {
     firstResponderRaw_ = responder;
     firstResponder_ = responder != nullptr ? responder->weakRef() : core::WeakRef<core::Object>();
     if (old != nullptr && old != responder) old->didLoseFirstResponder();
+    // A text input that begins editing (a tap, a screen's call) has the
+    // keyboard, so the focus.
+    auto* view = dynamic_cast<View*>(responder);
+    if (view != nullptr && view->isTextInput() && view != focusedView() && view->canBecomeFocused()) assignFocus(view);
+}
+
+// ---- keyboard focus ------------------------------------------------------------
+
+View* Window::focusedView() const {
+    if (focusedRaw_ == nullptr || focused_.expired()) return nullptr;
+    // A view hidden, disabled or gone has lost it.
+    if (focusedRaw_->window() != this || !focusedRaw_->canBecomeFocused()) return nullptr;
+    return focusedRaw_;
+}
+
+namespace {
+
+// Whether a tap could reach `view` now: at the centre of its visible part
+// the hit test finds it (nothing in front of it); or, scrolled out of sight,
+// whether a tap could reach the scroll view that would bring it back.
+bool reachableByFocus(Window& window, View& view) {
+    gfx::Rect visible = view.visibleRectInWindow();
+    if (!visible.isEmpty()) {
+        View* hit = window.hitTest(visible.center(), nullptr);
+        return hit != nullptr && hit->isDescendantOfView(&view);
+    }
+    for (View* ancestor = view.superview(); ancestor != nullptr; ancestor = ancestor->superview()) {
+        if (!ancestor->revealsContentForFocus()) continue;
+        gfx::Rect shown = ancestor->visibleRectInWindow();
+        if (shown.isEmpty()) return false;
+        View* hit = window.hitTest(shown.center(), nullptr);
+        return hit != nullptr && hit->isDescendantOfView(ancestor);
+    }
+    return false;
+}
+
+gfx::Rect rectInWindow(const View& view) { return view.convertRectToView(view.bounds(), nullptr); }
+
+// Reading order: lines top to bottom (tops within a point are one line),
+// each left to right; the tree's order settles the rest.
+bool readsBefore(const gfx::Rect& a, const gfx::Rect& b) {
+    double ta = std::round(a.minY()), tb = std::round(b.minY());
+    if (ta != tb) return ta < tb;
+    return a.minX() < b.minX();
+}
+
+bool hiddenFromKeys(const View& view) {
+    return view.isHidden() || view.alpha() < 0.01 || !view.isUserInteractionEnabled();
+}
+
+std::vector<View*> focusStopsOf(Window& window, View& view) {
+    std::vector<View*> stops;
+    if (hiddenFromKeys(view)) return stops;
+    if (view.canBecomeFocused() && reachableByFocus(window, view)) stops.push_back(&view);
+    if (!view.tabsIntoSubviews()) {
+        // The view gives stops a tap could reach already (focusStopsIn).
+        for (View* stop : view.focusStops())
+            if (stop != &view) stops.push_back(stop);
+        return stops;
+    }
+    struct Group {
+        gfx::Rect first;
+        std::vector<View*> stops;
+    };
+    std::vector<Group> groups;
+    for (const auto& subview : view.subviews()) {
+        std::vector<View*> inner = focusStopsOf(window, *subview);
+        if (!inner.empty()) groups.push_back({rectInWindow(*inner.front()), std::move(inner)});
+    }
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const Group& a, const Group& b) { return readsBefore(a.first, b.first); });
+    for (auto& group : groups) stops.insert(stops.end(), group.stops.begin(), group.stops.end());
+    return stops;
+}
+
+}  // namespace
+
+std::vector<View*> Window::focusStopsInReadingOrder() {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
+    layoutPass();
+    if (View* front = viewTakingKeys()) return focusStopsOf(*this, *front);
+    return focusStopsOf(*this, *this);
+}
+
+std::vector<View*> Window::focusStopsIn(View& view) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
+    if (view.window() != this) return {};
+    return focusStopsOf(*this, view);
+}
+
+bool Window::setFocusedView(View* view) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
+    auto keep = std::static_pointer_cast<Window>(ref());
+    if (view != nullptr && (view->window() != this || !view->canBecomeFocused())) return false;
+    core::Ref<core::Object> keepView = view != nullptr ? view->ref() : nullptr;
+    View* current = focusedView();
+    if (view != current) {
+        // The keyboard leaves a text input only when it ends its editing.
+        Responder* first = firstResponder();
+        if (view != nullptr && first != nullptr && first->isTextInput() && first != view &&
+            !first->resignFirstResponder())
+            return false;
+        if (view != nullptr && view->isTextInput() && !view->becomeFirstResponder()) return false;
+        // (becoming first responder may have given it the focus already)
+        if (focusedView() != view) assignFocus(view);
+    }
+    if (view == nullptr) return true;
+    // Into sight: each scrolling ancestor, innermost first, shows it.
+    layoutPass();
+    for (View* ancestor = view->superview(); ancestor != nullptr; ancestor = ancestor->superview())
+        ancestor->revealRect(view->convertRectToView(view->bounds(), ancestor).inset(-4, -4));
+    return focusedView() == view;
+}
+
+void Window::moveFocus(bool forward) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
+    auto keep = std::static_pointer_cast<Window>(ref());
+    std::vector<View*> stops = focusStopsInReadingOrder();
+    if (stops.empty()) return;
+    std::vector<core::Ref<core::Object>> keepStops;
+    for (View* stop : stops) keepStops.push_back(stop->ref());
+    std::size_t count = stops.size();
+    View* current = focusedView();
+    auto at = std::find(stops.begin(), stops.end(), current);
+    std::size_t start = forward ? 0 : count - 1;
+    if (at != stops.end()) {
+        auto index = static_cast<std::size_t>(at - stops.begin());
+        start = forward ? (index + 1) % count : (index + count - 1) % count;
+    }
+    // A stop that refuses is passed over; the focus stays where it was when
+    // every one does.
+    for (std::size_t step = 0; step < count; ++step) {
+        View* next = stops[forward ? (start + step) % count : (start + count - step) % count];
+        if (next == current || setFocusedView(next)) return;
+    }
+}
+
+void Window::assignFocus(View* view) {
+    View* old = focusedRaw_ != nullptr && !focused_.expired() ? focusedRaw_ : nullptr;
+    auto keepOld = old != nullptr ? old->ref() : nullptr;
+    focusedRaw_ = view;
+    focused_ = view != nullptr ? view->weakRef() : core::WeakRef<core::Object>();
+    if (old == view) return;
+    if (old != nullptr) old->focusDidChange(false);
+    if (view != nullptr) view->focusDidChange(true);
+    focusChanged();
+}
+
+void Window::focusedViewLeft() {
+    if (View* old = focusedRaw_; old != nullptr && !focused_.expired()) old->focusDidChange(false);
+    focusedRaw_ = nullptr;
+    focused_.reset();
+    // Told on the next turn: the tree is changing now.
+    core::RunLoop::main().post([weak = std::weak_ptr<core::Object>(weakRef())] {
+        if (auto window = std::static_pointer_cast<Window>(weak.lock()))
+            if (window->focusedView() == nullptr) window->focusChanged();
+    });
+}
+
+void Window::focusChanged() {
+    setNeedsDisplayInWindow();
+    core::NotificationCenter::defaultCenter().post(WindowFocusedViewDidChangeNotification, this);
+}
+
+void Window::drawFocusRing(gfx::Canvas& canvas) {
+    View* focused = focusedView();
+    if (focused == nullptr) return;
+    gfx::Rect visible = focused->visibleRectInWindow();
+    // None around a view out of sight or behind something in front.
+    if (visible.isEmpty() || !reachableByFocus(*this, *focused)) return;
+    // What surrounds the ring: the first opaque background behind the view.
+    gfx::Color around = gfx::Color::black();
+    for (View* v = focused->superview(); v != nullptr; v = v->superview())
+        if (auto color = v->backgroundColor(); color && color->alpha > 0.99) {
+            around = *color;
+            break;
+        }
+    Host* host = Host::current();
+    gfx::Color ring = focusRingColor(host != nullptr ? host->accentColor() : Host::defaultAccentColor(), around);
+    gfx::Rect shape = visible.inset(-3, -3).intersection(bounds().inset(1, 1));
+    canvas.strokeRoundedRect(shape, 4, ring, 2);
+}
+
+gfx::Color focusRingColor(gfx::Color accent, gfx::Color around) {
+    accent = accent.withAlpha(1);
+    if (gfx::Color::contrastRatio(accent, around) >= FocusRingContrast) return accent;
+    gfx::Color lighter = accent.lightenedToContrast(around, FocusRingContrast);
+    if (gfx::Color::contrastRatio(lighter, around) >= FocusRingContrast) return lighter;
+    // On a light ground: darker, toward black, as little as reading needs.
+    for (int step = 1; step <= 20; ++step) {
+        double keep = 1 - step / 20.0;
+        gfx::Color darker{accent.red * keep, accent.green * keep, accent.blue * keep, 1};
+        if (gfx::Color::contrastRatio(darker, around) >= FocusRingContrast) return darker;
+    }
+    return gfx::Color::black();
 }
 
 bool Window::endEditing(bool force) {
@@ -100,6 +297,9 @@ void Window::sendTouch(TouchPhase phase, gfx::Point point, double timestamp) {
         currentTouch_->previousWindowLocation = point;
         View* hit = hitTest(point, nullptr);
         if (hit != nullptr) currentTouch_->view = std::static_pointer_cast<View>(hit->ref());
+        // The pointer takes the keyboard focus away from elsewhere.
+        if (View* focused = focusedView(); focused != nullptr && (hit == nullptr || !hit->isDescendantOfView(focused)))
+            assignFocus(nullptr);
         currentTouch_->window = std::static_pointer_cast<Window>(ref());
     } else if (!currentTouch_) {
         return;  // no touch in flight: a stray move or end
@@ -323,6 +523,138 @@ bool Window::sendKeyCommand(KeyCommand command) {
     return true;
 }
 
+bool Window::sendKeyAlongChain(const KeyPress& press) {
+    Responder* start = focusedView();
+    if (start == nullptr) start = firstResponder();
+    if (start == nullptr) return false;
+    auto keepStart = start->ref();
+    for (Responder* r = start; r != nullptr; r = r->nextResponder())
+        if (r->pressKey(press)) return true;
+    return false;
+}
+
+namespace {
+
+// Offers `press` to `view`'s tree, front-most and innermost first, then to
+// the view and to the controller whose root view it is; only views shown
+// and that a tap could reach answer.
+bool offerKeyTo(Window& window, View& view, const KeyPress& press) {
+    if (view.isHidden() || view.alpha() < 0.01) return false;
+    auto subviews = view.subviews();
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
+        if (offerKeyTo(window, **it, press)) return true;
+    if (&view == &window) return false;
+    auto reachable = [&] {
+        gfx::Rect visible = view.visibleRectInWindow();
+        if (visible.isEmpty() || !view.isShownInWindow()) return false;
+        View* hit = window.hitTest(visible.center(), nullptr);
+        return hit != nullptr && hit->isDescendantOfView(&view);
+    };
+    if (!reachable()) return false;
+    if (view.pressKey(press)) return true;
+    if (ViewController* controller = view.viewController()) {
+        auto keepController = controller->ref();
+        if (controller->pressKey(press)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool Window::offerKey(const KeyPress& press) {
+    KeyPress offered = press;
+    offered.offered = true;
+    return offerKeyTo(*this, *this, offered);
+}
+
+bool Window::sendKey(const KeyPress& press) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
+    auto keep = std::static_pointer_cast<Window>(ref());
+    if (Application::sharedApplication()->isIgnoringInteractionEvents()) return false;
+    const bool alt = (press.modifiers & KeyModifierAlt) != 0;
+    // An alert or a sheet in front answers alone.
+    if (View* front = viewTakingKeys()) {
+        auto keepFront = front->ref();
+        if (front->pressKey(press)) return true;
+        switch (press.key) {
+            case Key::Tab:
+                return front->pressKeyCommand(KeyCommand::Tab), true;
+            case Key::BackTab:
+                return front->pressKeyCommand(KeyCommand::BackTab), true;
+            case Key::Return:
+            case Key::Space:
+                if (View* focused = focusedView(); focused != nullptr && focused->isDescendantOfView(front))
+                    if (focused->activateFromKeyboard()) return true;
+                if (press.key == Key::Space) return false;
+                return front->pressKeyCommand(KeyCommand::Return), true;
+            case Key::Escape:
+            case Key::Back:
+                return front->pressKeyCommand(KeyCommand::Escape), true;
+            default:
+                return false;
+        }
+    }
+    // A text input editing takes the keys that edit.
+    Responder* first = firstResponder();
+    if (first != nullptr && first->isTextInput()) {
+        auto keepFirst = first->ref();
+        switch (press.key) {
+            case Key::Left:
+                if (alt) break;
+                return sendEditingKey(EditingKey::Left), true;
+            case Key::Right:
+                return sendEditingKey(EditingKey::Right), true;
+            case Key::Up:
+                return sendEditingKey(EditingKey::Up), true;
+            case Key::Down:
+                return sendEditingKey(EditingKey::Down), true;
+            case Key::Home:
+                return sendEditingKey(EditingKey::Home), true;
+            case Key::End:
+                return sendEditingKey(EditingKey::End), true;
+            case Key::Backspace:
+                return sendDeleteBackward(), true;
+            case Key::Space:
+                return sendText(" "), true;
+            case Key::Return:
+                return sendText("\n"), true;
+            default:
+                break;
+        }
+    }
+    KeyPress back{Key::Back, KeyModifierNone, false};
+    if (press.key == Key::Back || (press.key == Key::Left && alt) || press.key == Key::Backspace)
+        return sendKeyAlongChain(back) || offerKey(back);
+    // Return and Space press what has the focus, as a tap does.
+    if ((press.key == Key::Return || press.key == Key::Space) && press.modifiers == KeyModifierNone)
+        if (View* focused = focusedView()) {
+            auto keepFocused = focused->ref();
+            if (focused->activateFromKeyboard()) return true;
+        }
+    if (sendKeyAlongChain(press)) return true;
+    switch (press.key) {
+        case Key::Tab:
+        case Key::BackTab:
+            // With nothing to reach the key is the host's.
+            if (focusStopsInReadingOrder().empty()) return false;
+            moveFocus(press.key == Key::Tab);
+            return true;
+        case Key::Escape: {
+            Responder* start = focusedView() != nullptr ? static_cast<Responder*>(focusedView()) : first;
+            if (start != nullptr) {
+                auto keepStart = start->ref();
+                if (start->tryToPerform(EscapeAction, nullptr)) return true;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    if (offerKey(press)) return true;
+    if (press.key == Key::Escape) return sendKeyAlongChain(back) || offerKey(back);
+    return false;
+}
+
 // ---- drawing -----------------------------------------------------------------
 
 void Window::layoutPass() {
@@ -337,6 +669,7 @@ void Window::drawInto(gfx::Canvas& canvas, const gfx::Rect& dirtyRect) {
     canvas.save();
     canvas.clipToRect(dirtyRect);
     ViewRenderer::drawContents(*layer(), this, canvas, dirtyRect.intersection(bounds()));
+    drawFocusRing(canvas);
     canvas.restore();
 }
 

@@ -19,6 +19,16 @@ namespace ui {
 
 class ViewController;
 
+// Posted on the default centre, the window its object, each time the
+// keyboard focus moves (Window::focusedView), to a view or to none.
+inline constexpr const char* WindowFocusedViewDidChangeNotification = "UIWindowFocusedViewDidChangeNotification";
+
+// The focus ring's colour: the accent where it reads at least
+// FocusRingContrast:1 against `around` (what surrounds the focused view),
+// else the accent lightened, or darkened, as little as that needs.
+inline constexpr double FocusRingContrast = 3;
+gfx::Color focusRingColor(gfx::Color accent, gfx::Color around);
+
 class Window : public View {
     CORE_OBJECT(Window)
 public:
@@ -68,6 +78,45 @@ public:
     // centre of their visible part the hit test finds them), in reading
     // order: top to bottom, then left to right.
     std::vector<View*> textInputsInReadingOrder();
+
+    // ---- keyboard focus ------------------------------------------------------
+    // The view the keys go to first (see sendKey), shown with a ring in the
+    // accent colour; null when none (a touch that begins outside it, its
+    // leaving the window, being hidden or disabled take it away).
+    View* focusedView() const;
+    // Moves the focus to `view` (null: nowhere) when it can take it
+    // (View::canBecomeFocused), scrolling it into sight. A text input
+    // focused is the first responder; a text input that refuses to end
+    // editing keeps the focus. Answers whether `view` has the focus after.
+    bool setFocusedView(View* view);
+    // Tab and Shift+Tab: the focus to the next (previous) stop of
+    // focusStopsInReadingOrder, round the end; from none, the first (last).
+    void moveFocus(bool forward);
+    // The views Tab visits, in reading order: each container's groups by
+    // where their first stop sits (top to bottom, then left to right), so
+    // the bar's buttons, the content and the footer follow one another; a
+    // view that does not tab into its subviews (a list) gives its own
+    // stops (View::focusStops). Only views a tap could reach now (not
+    // behind a sheet or a screen in front), or scrolled out of sight in a
+    // scroll view that is.
+    std::vector<View*> focusStopsInReadingOrder();
+    // The same within `view`'s tree (the view itself first when it takes
+    // the focus): what a list gives for its header and its rows.
+    std::vector<View*> focusStopsIn(View& view);
+
+    // ---- keys ---------------------------------------------------------------
+    // A key from the host. An alert or a sheet in front answers Tab,
+    // Return and Escape alone (pressKeyCommand). Otherwise: a text input
+    // that is first responder takes the editing keys and Space as text;
+    // the focused view (or the first responder) and its chain get the key
+    // (Responder::pressKey); Return and Space not taken press the focused
+    // view (View::activateFromKeyboard); Tab moves the focus; Escape is
+    // EscapeAction along the chain; then the key is offered to the views
+    // and controllers shown, front-most first (KeyPress::offered); last,
+    // Escape, Alt+Left and Backspace not taken become Key::Back, sent the
+    // same way. Answers whether someone took it.
+    bool sendKey(const KeyPress& press);
+
     // Draws the window (laid out first) onto `canvas`, only within `dirtyRect`.
     void drawInto(gfx::Canvas& canvas, const gfx::Rect& dirtyRect);
     // The window's picture at the screen's scale.
@@ -105,10 +154,18 @@ private:
     friend class Application;
     void setFirstResponder(Responder* responder);
     void askForDisplay();
+    void focusedViewLeft();
+    void assignFocus(View* view);
+    void focusChanged();
+    void drawFocusRing(gfx::Canvas& canvas);
+    bool sendKeyAlongChain(const KeyPress& press);
+    bool offerKey(const KeyPress& press);
 
     core::Ref<ViewController> rootViewController_;
     core::WeakRef<core::Object> firstResponder_;
     Responder* firstResponderRaw_ = nullptr;
+    core::WeakRef<core::Object> focused_;
+    View* focusedRaw_ = nullptr;
     TouchPtr currentTouch_;
     std::vector<core::Ref<GestureRecognizer>> touchRecognizers_;
     bool viewTouchCancelled_ = false;

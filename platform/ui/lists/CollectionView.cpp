@@ -1,6 +1,7 @@
 #include "platform/ui/lists/CollectionView.h"
 
 #include "platform/ui/core/Accessibility.h"
+#include "platform/ui/core/Window.h"
 
 #include <algorithm>
 
@@ -238,6 +239,12 @@ void CollectionView::touchesEnded(const std::vector<TouchPtr>& touches, const Ev
     touched_.reset();
     if (!path) return;
     if (auto it = visible_.find(*path); it != visible_.end()) it->second->setHighlighted(false);
+    selectByUser(*path);
+}
+
+void CollectionView::selectByUser(const IndexPath& at) {
+    auto keep = ref();
+    auto path = std::optional<IndexPath>(at);
     auto d = delegate();
     if (allowsMultipleSelection_ && selected_.count(*path)) {
         deselectItemAtIndexPath(*path, false);
@@ -254,6 +261,121 @@ void CollectionView::touchesEnded(const std::vector<TouchPtr>& touches, const Ev
     selected_.insert(*path);
     if (auto it = visible_.find(*path); it != visible_.end()) it->second->setSelected(true);
     if ((d = delegate())) d->didSelectItemAtIndexPath(*this, *path);
+}
+
+// ---- keys -------------------------------------------------------------------
+
+std::optional<IndexPath> CollectionView::focusedItem() {
+    Window* w = window();
+    View* focused = w != nullptr ? w->focusedView() : nullptr;
+    for (View* v = focused; v != nullptr && v != this; v = v->superview())
+        if (v->superview() == this)
+            for (const auto& [path, cell] : visible_)
+                if (cell.get() == v) return path;
+    return std::nullopt;
+}
+
+std::optional<IndexPath> CollectionView::keyboardItem() {
+    if (auto item = focusedItem()) return item;
+    layoutVisible();
+    for (const IndexPath& path : selected_)
+        if (visible_.count(path)) return path;
+    gfx::Rect shown = bounds();
+    std::optional<IndexPath> first;
+    for (const auto& [path, cell] : visible_) {
+        if (!first) first = path;
+        if (shown.contains(cell->frame())) return path;
+    }
+    return first;
+}
+
+std::vector<View*> CollectionView::focusStops() {
+    Window* w = window();
+    if (w == nullptr) return {};
+    layoutIfNeeded();
+    if (auto item = keyboardItem())
+        if (auto it = visible_.find(*item); it != visible_.end()) return w->focusStopsIn(*it->second);
+    return {};
+}
+
+std::vector<IndexPath> CollectionView::allItems() {
+    ensureLoaded();
+    std::vector<IndexPath> items;
+    for (std::size_t s = 0; s < counts_.size(); ++s)
+        for (long i = 0; i < counts_[s]; ++i) items.emplace_back(static_cast<long>(s), i);
+    return items;
+}
+
+bool CollectionView::focusItem(const IndexPath& path) {
+    Window* w = window();
+    if (w == nullptr) return false;
+    auto keep = ref();
+    scrollRectToVisible(frameForItemAtIndexPath(path), false);
+    layoutVisible();
+    auto it = visible_.find(path);
+    return it != visible_.end() && w->setFocusedView(it->second.get());
+}
+
+bool CollectionView::pressKey(const KeyPress& press) {
+    if (window() == nullptr || (press.modifiers & (KeyModifierControl | KeyModifierAlt)) != 0) return false;
+    auto keep = ref();
+    std::optional<IndexPath> item = focusedItem();
+    std::vector<IndexPath> items = allItems();
+    if (items.empty()) return false;
+    auto index = [&](const IndexPath& p) {
+        return static_cast<long>(std::find(items.begin(), items.end(), p) - items.begin());
+    };
+    auto count = static_cast<long>(items.size());
+    switch (press.key) {
+        case Key::Left:
+        case Key::Right: {
+            if (!item) {
+                if (press.offered) return false;
+                auto start = keyboardItem();
+                return start && focusItem(*start);
+            }
+            long at = std::clamp(index(*item) + (press.key == Key::Right ? 1L : -1L), 0L, count - 1);
+            focusItem(items[static_cast<std::size_t>(at)]);
+            return true;
+        }
+        case Key::Up:
+        case Key::Down:
+        case Key::PageUp:
+        case Key::PageDown: {
+            if (!item) {
+                auto start = keyboardItem();
+                return start && focusItem(*start);
+            }
+            // The nearest item across on the line above or below (a
+            // screenful away for the page keys).
+            bool down = press.key == Key::Down || press.key == Key::PageDown;
+            bool page = press.key == Key::PageUp || press.key == Key::PageDown;
+            gfx::Rect from = frameForItemAtIndexPath(*item);
+            double reach = page ? bounds().size.height : 0;
+            std::optional<IndexPath> best;
+            double bestScore = 0;
+            for (const IndexPath& p : items) {
+                gfx::Rect r = frameForItemAtIndexPath(p);
+                double dy = down ? r.minY() - from.maxY() : from.minY() - r.maxY();
+                if (dy < -0.5) continue;
+                double score = std::abs(std::max(dy, 0.0) - reach) * 4 + std::abs(r.midX() - from.midX());
+                if (!best || score < bestScore) best = p, bestScore = score;
+            }
+            if (best) focusItem(*best);
+            return true;
+        }
+        case Key::Home:
+        case Key::End:
+            focusItem(press.key == Key::Home ? items.front() : items.back());
+            return true;
+        case Key::Return:
+        case Key::Space:
+            if (!item || !allowsSelection_) return false;
+            selectByUser(*item);
+            return true;
+        default:
+            return false;
+    }
 }
 
 void CollectionView::touchesCancelled(const std::vector<TouchPtr>&, const Event&) {

@@ -106,6 +106,17 @@ public:
     std::vector<IndexPath> indexPathsForSelectedItems() const { return {selected_.begin(), selected_.end()}; }
     void scrollToItemAtIndexPath(const IndexPath& indexPath, unsigned scrollPosition, bool animated);
 
+    // ---- keys -------------------------------------------------------------------
+    // The collection is one Tab stop: the item the keyboard is on (the
+    // focused one, else the first selected one shown, else the first one
+    // shown) and what takes the focus inside it. Left/Right move the focus
+    // to the item before or after, Up/Down to the nearest item on the line
+    // above or below, Home/End to the first and last, Page Up/Down a
+    // screenful; Return and Space select the focused item as a tap does.
+    bool tabsIntoSubviews() const override { return false; }
+    std::vector<View*> focusStops() override;
+    bool pressKey(const KeyPress& press) override;
+
     void layoutSubviews() override;
     void touchesBegan(const std::vector<TouchPtr>& touches, const Event& event) override;
     void touchesEnded(const std::vector<TouchPtr>& touches, const Event& event) override;
@@ -119,6 +130,11 @@ private:
     void ensureLoaded();
     void layoutVisible();
     void checkIndexPath(const IndexPath& indexPath, const char* what);
+    void selectByUser(const IndexPath& path);
+    std::optional<IndexPath> focusedItem();
+    std::optional<IndexPath> keyboardItem();
+    std::vector<IndexPath> allItems();
+    bool focusItem(const IndexPath& path);
 
     core::Ref<CollectionViewFlowLayout> layout_;
     std::weak_ptr<CollectionViewDataSource> dataSource_;

@@ -2,6 +2,7 @@
 
 #include "platform/ui/core/Accessibility.h"
 
+#include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/nib/Nib.h"
 
 namespace ui {
@@ -69,6 +70,10 @@ void CollectionViewCell::describeAccessibility(AccessibilityNode& node) const {
     node.name = accessibilityTexts(*this);
     node.states |= AccessibilityStateFocusable;
     if (isSelected()) node.states |= AccessibilityStateSelected;
+}
+
+bool CollectionViewCell::canBecomeFocused() const {
+    return dynamic_cast<const CollectionView*>(superview()) != nullptr && isShownInWindow();
 }
 
 }  // namespace ui

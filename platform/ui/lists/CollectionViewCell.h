@@ -16,6 +16,9 @@ public:
     CollectionViewCell();
     explicit CollectionViewCell(const gfx::Rect& frame);
 
+    // A cell shown in a collection takes the keyboard focus.
+    bool canBecomeFocused() const override;
+
     const std::string& reuseIdentifier() const { return reuseIdentifier_; }
     void setReuseIdentifier(std::string identifier) { reuseIdentifier_ = std::move(identifier); }
     const core::Ref<View>& contentView() const { return contentView_; }

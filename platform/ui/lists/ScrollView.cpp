@@ -334,6 +334,12 @@ void ScrollView::endDrag(gfx::Point velocity) {
         });
 }
 
+bool ScrollView::revealRect(const gfx::Rect& rect) {
+    if (!revealsContentForFocus()) return false;
+    scrollRectToVisible(rect, false);
+    return true;
+}
+
 }  // namespace ui
 
 CORE_DEFINE_CLASS(ui::ScrollView, ui::View, [](core::ClassBuilder<ui::ScrollView>& c) {

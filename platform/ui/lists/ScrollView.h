@@ -99,6 +99,10 @@ public:
     gfx::Point maximumContentOffset() const;
     // Scrolls the least that makes `rect` (content coordinates) visible.
     void scrollRectToVisible(const gfx::Rect& rect, bool animated);
+    // The keyboard focus scrolls what takes it into sight, unless the view
+    // pages (a pager's pages out of sight are not the page shown).
+    bool revealRect(const gfx::Rect& rect) override;
+    bool revealsContentForFocus() const override { return scrollEnabled_ && !pagingEnabled_; }
     // A mouse-wheel or touchpad step from the window host: moves the content
     // by (dx, dy) points, held within the resting range, with no dragging.
     // Answers whether the content moved.

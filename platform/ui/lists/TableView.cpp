@@ -6,6 +6,7 @@
 
 #include "platform/core/diagnostics/Assert.h"
 #include "platform/ui/core/Action.h"
+#include "platform/ui/core/Window.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/text/Label.h"
 #include "platform/ui/nib/Nib.h"
@@ -831,6 +832,152 @@ void TableView::touchesCancelled(const std::vector<TouchPtr>& touches, const Eve
     if (touchedRow_)
         if (auto it = visible_.find(*touchedRow_); it != visible_.end()) it->second->setHighlighted(false, false);
     touchedRow_.reset();
+}
+
+// MARK: - Keys
+
+std::optional<IndexPath> TableView::focusedRow() {
+    Window* w = window();
+    View* focused = w != nullptr ? w->focusedView() : nullptr;
+    for (View* v = focused; v != nullptr && v != this; v = v->superview())
+        if (v->superview() == this)
+            if (auto* cell = dynamic_cast<TableViewCell*>(v)) return indexPathForCell(*cell);
+    return std::nullopt;
+}
+
+std::optional<IndexPath> TableView::keyboardRow() {
+    if (auto row = focusedRow()) return row;
+    layoutVisible();
+    if (auto selected = indexPathForSelectedRow(); selected && visible_.count(*selected)) return selected;
+    gfx::Rect shown = bounds();
+    std::optional<IndexPath> first;
+    for (const auto& [path, cell] : visible_) {
+        if (!first) first = path;
+        // The first row shown whole, else the first shown at all.
+        if (shown.contains(cell->frame())) return path;
+    }
+    return first;
+}
+
+std::vector<View*> TableView::focusStops() {
+    Window* w = window();
+    if (w == nullptr) return {};
+    layoutIfNeeded();
+    std::vector<View*> stops;
+    auto add = [&](View* view) {
+        if (view == nullptr) return;
+        std::vector<View*> inner = w->focusStopsIn(*view);
+        stops.insert(stops.end(), inner.begin(), inner.end());
+    };
+    add(tableHeaderView_.get());
+    if (auto row = keyboardRow())
+        if (auto it = visible_.find(*row); it != visible_.end()) add(it->second.get());
+    add(tableFooterView_.get());
+    return stops;
+}
+
+std::optional<IndexPath> TableView::rowAfter(const IndexPath& path, long step) {
+    ensureLoaded();
+    long section = path.section, row = path.row + step;
+    while (section >= 0 && section < static_cast<long>(sections_.size())) {
+        if (row >= 0 && row < sections_[section].rows) return IndexPath(section, row);
+        section += step > 0 ? 1 : -1;
+        if (section < 0 || section >= static_cast<long>(sections_.size())) break;
+        row = step > 0 ? 0 : sections_[section].rows - 1;
+    }
+    return std::nullopt;
+}
+
+std::optional<IndexPath> TableView::lastRow() {
+    ensureLoaded();
+    for (long s = static_cast<long>(sections_.size()) - 1; s >= 0; --s)
+        if (sections_[s].rows > 0) return IndexPath(s, sections_[s].rows - 1);
+    return std::nullopt;
+}
+
+bool TableView::focusRow(const IndexPath& path) {
+    Window* w = window();
+    if (w == nullptr) return false;
+    auto keep = ref();
+    scrollRectToVisible(rectForRowAtIndexPath(path), false);
+    layoutVisible();
+    auto it = visible_.find(path);
+    if (it == visible_.end()) return false;
+    auto cell = it->second;
+    bool focused = w->setFocusedView(cell.get());
+    if (path == lastRow())
+        if (auto d = delegate()) d->keyboardDidReachLastRow(*this, path);
+    return focused;
+}
+
+bool TableView::pressKey(const KeyPress& press) {
+    if (window() == nullptr || (press.modifiers & (KeyModifierControl | KeyModifierAlt)) != 0) return false;
+    auto keep = ref();
+    std::optional<IndexPath> row = focusedRow();
+    gfx::Rect shown = bounds();
+    double page = std::max(shown.size.height - rowHeight_, rowHeight_);
+    double top = -contentInset().top;
+    double bottom = std::max(top, contentSize().height + contentInset().bottom - shown.size.height);
+    auto scrollBy = [&](double dy) {
+        double y = std::clamp(contentOffset().y + dy, top, bottom);
+        setContentOffset({contentOffset().x, y}, false);
+        layoutVisible();
+    };
+    switch (press.key) {
+        case Key::Up:
+        case Key::Down: {
+            std::optional<IndexPath> target = row ? rowAfter(*row, press.key == Key::Down ? 1 : -1) : keyboardRow();
+            if (target) focusRow(*target);
+            return target.has_value() || row.has_value();
+        }
+        case Key::PageUp:
+        case Key::PageDown: {
+            double dy = press.key == Key::PageDown ? page : -page;
+            if (!row) {
+                if (!isScrollEnabled()) return false;
+                scrollBy(dy);
+                return true;
+            }
+            // The focus keeps its place on the screen, a screenful on.
+            double at = rectForRowAtIndexPath(*row).midY() - contentOffset().y;
+            scrollBy(dy);
+            auto target = indexPathForRowAtPoint({shown.midX(), contentOffset().y + at});
+            if (!target) target = press.key == Key::PageDown ? lastRow() : rowAfter(IndexPath(0, -1), 1);
+            if (target) focusRow(*target);
+            return true;
+        }
+        case Key::Home:
+        case Key::End: {
+            auto target = press.key == Key::End ? lastRow() : rowAfter(IndexPath(0, -1), 1);
+            setContentOffset({contentOffset().x, press.key == Key::End ? bottom : top}, false);
+            layoutVisible();
+            if (target && (row || !press.offered)) focusRow(*target);
+            return true;
+        }
+        case Key::Space:
+            if (!row) {
+                if (!isScrollEnabled() || shown.size.height >= contentSize().height) return false;
+                scrollBy((press.modifiers & KeyModifierShift) != 0 ? -page : page);
+                return true;
+            }
+            [[fallthrough]];
+        case Key::Return: {
+            if (!row) return false;
+            bool selectable = editing_ ? allowsSelectionDuringEditing_ : allowsSelection_;
+            if (!selectable) return false;
+            // As a tap: what shows a delete button only hides it.
+            bool confirming = false;
+            for (auto& [p, cell] : visible_) confirming = confirming || cell->showingDeleteConfirmation();
+            if (confirming) {
+                hideDeleteConfirmations();
+                return true;
+            }
+            selectByUser(*row);
+            return true;
+        }
+        default:
+            return false;
+    }
 }
 
 // MARK: - Editing

@@ -78,6 +78,9 @@ public:
     virtual core::Ref<View> viewForFooterInSection(TableView& tableView, long section) { return nullptr; }
     virtual void willDisplayCell(TableView& tableView, TableViewCell& cell, const IndexPath& indexPath) {}
     virtual void didEndDisplayingCell(TableView& tableView, TableViewCell& cell, const IndexPath& indexPath) {}
+    // The keyboard reached the table's last row (Down, End, Page Down): a
+    // list that loads more at its end loads it now, as scrolling there does.
+    virtual void keyboardDidReachLastRow(TableView& tableView, const IndexPath& indexPath) {}
     virtual bool shouldHighlightRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) { return true; }
     // Answers the row to select instead, or nullopt to select none.
     virtual std::optional<IndexPath> willSelectRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) {
@@ -200,6 +203,21 @@ public:
     void touchesCancelled(const std::vector<TouchPtr>& touches, const Event& event) override;
     void didMoveToWindow() override;
 
+    // ---- keys -------------------------------------------------------------------
+    // The table is one Tab stop: its header's and footer's controls, and the
+    // row the keyboard is on (the focused one, else the selected one shown,
+    // else the first one shown) with what takes the focus inside it.
+    // Up/Down move the focus through the rows (scrolled into sight), Page
+    // Up/Down by a screenful, Home/End to the first and last rows, Return
+    // and Space open the focused row as a tap does; with no row focused,
+    // Space and Shift+Space scroll by a screenful, the arrows bring the
+    // focus to the first row shown.
+    bool tabsIntoSubviews() const override { return false; }
+    std::vector<View*> focusStops() override;
+    bool pressKey(const KeyPress& press) override;
+    // The row the keyboard would be on (see focusStops), or none.
+    std::optional<IndexPath> keyboardRow();
+
     // The actions of the swipe recogniser and the editing buttons.
     void swipeToDelete(core::Object* sender);
     void showDeleteFromControl(core::Object* sender);
@@ -245,6 +263,10 @@ private:
     void configureCell(TableViewCell& cell, const IndexPath& indexPath);
     void attachEditingTarget(TableViewCell& cell);
     void hideDeleteConfirmations();
+    std::optional<IndexPath> focusedRow();
+    std::optional<IndexPath> rowAfter(const IndexPath& path, long step);
+    std::optional<IndexPath> lastRow();
+    bool focusRow(const IndexPath& path);
 
     TableViewStyle style_ = TableViewStyle::Plain;
     std::weak_ptr<TableViewDataSource> dataSource_;

@@ -7,6 +7,7 @@
 #include "platform/gfx/Path.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/core/EnumNames.h"
+#include "platform/ui/lists/TableView.h"
 #include "platform/ui/nib/Nib.h"
 
 namespace ui {
@@ -235,6 +236,10 @@ void TableViewCell::describeAccessibility(AccessibilityNode& node) const {
     node.name = accessibilityTexts(*this);
     node.states |= AccessibilityStateFocusable;
     if (isSelected()) node.states |= AccessibilityStateSelected;
+}
+
+bool TableViewCell::canBecomeFocused() const {
+    return dynamic_cast<const TableView*>(superview()) != nullptr && isShownInWindow();
 }
 
 }  // namespace ui

@@ -35,6 +35,9 @@ public:
     TableViewCell(TableViewCellStyle style, std::string reuseIdentifier);
     ~TableViewCell() override;
 
+    // A row shown in a table takes the keyboard focus.
+    bool canBecomeFocused() const override;
+
     TableViewCellStyle style() const { return style_; }
     const std::string& reuseIdentifier() const { return reuseIdentifier_; }
     void setReuseIdentifier(std::string identifier) {

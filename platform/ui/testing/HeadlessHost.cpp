@@ -192,6 +192,17 @@ bool HeadlessHost::pressKey(KeyCommand command) {
     return window != nullptr && window->sendKeyCommand(command);
 }
 
+bool HeadlessHost::press(Key key, unsigned modifiers) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
+    Window* window = targetWindow(nullptr);
+    return window != nullptr && window->sendKey({key, modifiers, false});
+}
+
+View* HeadlessHost::focusedView() const {
+    Window* window = targetWindow(nullptr);
+    return window != nullptr ? window->focusedView() : nullptr;
+}
+
 bool HeadlessHost::pressBackspace() {
     CORE_CHECK_THREAD(ui::mainThreadChecker());
     Window* window = targetWindow(nullptr);

@@ -76,6 +76,11 @@ public:
     // the keyboard between the text inputs, Return is typed).
     bool pressKey(KeyCommand command);
     bool pressReturn() { return pressKey(KeyCommand::Return); }
+    // Any key as the window host sends it (Window::sendKey: the focus and
+    // its chain, the screen, going back); answers whether it was taken.
+    bool press(Key key, unsigned modifiers = KeyModifierNone);
+    // The key window's focused view, or null.
+    View* focusedView() const;
     bool pressBackspace();
     // A key that edits without typing (Ctrl+A, Delete, an arrow, Home, End).
     bool pressEditingKey(EditingKey key);

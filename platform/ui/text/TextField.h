@@ -163,6 +163,8 @@ public:
     bool deleteBackward() override;
     bool pressEditingKey(EditingKey key) override;
     bool isTextInput() const override { return true; }
+    bool canBecomeFocused() const override { return canBecomeFirstResponder() && isShownInWindow(); }
+    bool activateFromKeyboard() override { return becomeFirstResponder(); }
 
     void touchesEnded(const std::vector<TouchPtr>& touches, const Event& event) override;
     void layoutSubviews() override;

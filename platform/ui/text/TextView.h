@@ -86,6 +86,7 @@ public:
 
     bool canBecomeFirstResponder() const override { return editable_; }
     bool isTextInput() const override { return true; }
+    bool canBecomeFocused() const override { return editable_ && isShownInWindow(); }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
     void didLoseFirstResponder() override;

@@ -386,6 +386,10 @@ void WebView::describeAccessibility(AccessibilityNode& node) const {
     if (isLoading()) node.states |= AccessibilityStateBusy;
 }
 
+void WebView::focusDidChange(bool focused) {
+    if (engine_) engine_->keyboardFocusChanged(focused);
+}
+
 }  // namespace ui
 
 CORE_DEFINE_CLASS(ui::WebView, ui::View, [](core::ClassBuilder<ui::WebView>& c) {

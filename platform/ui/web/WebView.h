@@ -119,6 +119,9 @@ public:
     // The view's place, visibility or window changed (engines that show
     // something of their own follow it).
     virtual void viewGeometryChanged() {}
+    // The web view took the keyboard focus, or lost it: an engine that
+    // shows a page of its own hands it the keys, or takes them back.
+    virtual void keyboardFocusChanged(bool focused) {}
 
 protected:
     WebView& webView_;
@@ -130,6 +133,11 @@ public:
     WebView();
     explicit WebView(const gfx::Rect& frame);
     ~WebView() override;
+
+    // A page shown takes the keyboard focus; while it has it, the keys go
+    // to the page (the engine's, through the host).
+    bool canBecomeFocused() const override { return isShownInWindow(); }
+    void focusDidChange(bool focused) override;
 
     // Held weakly.
     void setDelegate(std::weak_ptr<WebViewDelegate> delegate) { delegate_ = std::move(delegate); }

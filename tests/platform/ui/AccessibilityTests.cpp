@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/objects/NotificationCenter.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/controllers/ViewController.h"
@@ -84,6 +85,12 @@ TEST_F(AccessibilityTest, ControlsSayTheirRolesNamesValuesAndStates) {
     tabs->setFrame({20, 300, 200, 30});
     tabs->setSelectedSegmentIndex(1);
     view.addSubview(tabs);
+    // Play and stop: a toggle, pressed while it plays.
+    auto playing = place<ui::Button>(view, {240, 50, 30, 30});
+    playing->setImage(gfx::Image::blank(10, 10), ui::ControlStateNormal);
+    playing->setImage(gfx::Image::blank(10, 10), ui::ControlStateSelected);
+    playing->setAccessibilityLabel("Direct");
+    playing->setSelected(true);
     auto hidden = place<ui::Button>(view, {20, 340, 100, 30});
     hidden->setTitle("Caché", ui::ControlStateNormal);
     hidden->setHidden(true);
@@ -102,7 +109,8 @@ TEST_F(AccessibilityTest, ControlsSayTheirRolesNamesValuesAndStates) {
               "  image \"Logo de la radio\"\n"
               "  tab list \"\"\n"
               "    tab \"Actu\" {focusable}\n"
-              "    tab \"Sport\" {selected focusable}\n");
+              "    tab \"Sport\" {selected focusable}\n"
+              "  toggle button \"Direct\" {checked focusable}\n");
     const ui::AccessibilityNode* slider =
         tree().find([](const ui::AccessibilityNode& n) { return n.role == ui::AccessibilityRole::Slider; });
     ASSERT_NE(slider, nullptr);

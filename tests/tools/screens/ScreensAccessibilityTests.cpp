@@ -5,6 +5,8 @@
 // headless host lays out no page; the window's reading covers it).
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@
 #include "platform/ui/core/View.h"
 #include "platform/ui/core/Window.h"
 #include "tests/support/AccessibleReader.h"
+#include "tests/support/PrivateSessionBus.h"
+#include "tests/support/PrivateXvfb.h"
 #include "tests/support/screens/ScenarioFixture.h"
 
 namespace {
@@ -59,5 +63,63 @@ TEST_P(ScreensAccessibility, EveryControlHasAFrenchName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreensAccessibility, testing::ValuesIn(everyScreenState()), testName);
+
+}  // namespace
+
+namespace {
+
+// Every screen in every state in the window, as kestrel-screens shows it on
+// a private X server, read over the accessibility bus of a private session
+// bus by kestrel-read-accessible as a screen reader reads it (web pages
+// included: their documents are WebKit's): every control on the bus has a
+// name, none English, none a type name GTK made up.
+std::vector<ScreenState> everyScreenStateInTheWindow() {
+    std::vector<ScreenState> all;
+    for (const scenarios::ScreenScenario& scenario : scenarios::all())
+        for (const std::string& state : scenario.states) all.push_back({scenario.name, state});
+    return all;
+}
+
+class ScreensReadAloud : public testing::TestWithParam<ScreenState> {};
+
+TEST_P(ScreensReadAloud, EveryControlOnTheBusHasAFrenchName) {
+    if (testsupport::rerunUnderPrivateXvfb()) return;
+    if (!testsupport::accessibleReaderProgram()) GTEST_SKIP() << "the accessibility reader was not built";
+    testsupport::PrivateSessionBus bus;
+    if (!bus.isRunning()) GTEST_SKIP() << bus.failure();
+    std::vector<std::string> command{KESTREL_SCREENS_PROGRAM, GetParam().name};
+    if (!GetParam().state.empty()) command.push_back(GetParam().state);
+    command.insert(command.end(), {"--port", "0"});
+    testsupport::AccessibleReader program(command, {{"DBUS_SESSION_BUS_ADDRESS", bus.address()},
+                                                    {"GTK_A11Y", "atspi"},
+                                                    {"GSK_RENDERER", "cairo"},
+                                                    {"GDK_DEBUG", "gl-disable"},
+                                                    {"KESTREL_AUDIO_SINK", "fakesink sync=true"}});
+    ASSERT_TRUE(program.failure().empty()) << program.failure();
+    ASSERT_TRUE(program.waitForLine("kestrel-screens: ready", 60)) << program.output();
+    // The reader is on the same bus (this process's environment).
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+    ::unsetenv("AT_SPI_BUS_ADDRESS");
+    testsupport::AccessibleReader reader(program.pid());
+    std::optional<std::string> line = reader.waitForLine("{\"nodes\"", 60);
+    ASSERT_TRUE(line) << reader.output() << program.output();
+    std::vector<testsupport::AccessibleElement> elements = testsupport::parseAccessibleElements(*line);
+    std::string tree, faults;
+    int controls = 0;
+    for (const auto& e : elements) {
+        tree += std::string(static_cast<std::size_t>(e.depth) * 2, ' ') + e.role + " \"" + e.name + "\"\n";
+        if (testsupport::isControlRole(e.role)) {
+            ++controls;
+            if (!testsupport::isNamed(e.name)) faults += "nameless " + e.role + "\n";
+        }
+        if (e.role != "application" && !e.name.empty() && !testsupport::isNamed(e.name))
+            faults += "a type's name: " + e.role + " \"" + e.name + "\"\n";
+        if (testsupport::looksEnglish(e.name)) faults += "English: " + e.role + " \"" + e.name + "\"\n";
+    }
+    EXPECT_EQ(faults, "") << tree;
+    EXPECT_GT(elements.size(), 4u) << tree;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreensReadAloud, testing::ValuesIn(everyScreenStateInTheWindow()), testName);
 
 }  // namespace
