@@ -117,14 +117,20 @@ void HSLimitOffsetRemoteArrayController::restorePagingBeforeReset() {
     beforeReset_.reset();
     // Only while every object of the pages it held is still shown, in any
     // order and among others: a refresh shows the stored objects at once,
-    // which may hold more than those pages (objects kept from other lists
-    // or earlier runs), and the pages are still the ones the paging knew.
+    // which may hold more than those pages (objects another list stored
+    // that match this one's fetch, or kept from earlier runs), and the
+    // pages are still the ones the paging knew. The content goes back to
+    // those pages alone: what the list showed before the refresh, with the
+    // paging's state that goes with it.
     std::unordered_set<core::Value, ValueHash, ValueEqual> stillShown;
-    for (const core::Value& object : contentArray())
+    const core::Array& shown = contentArray();
+    for (const core::Value& object : shown)
         if (before.listedObjects.count(object)) stillShown.insert(object);
     if (stillShown.size() != before.listedObjects.size()) return;
+    bool othersShown = shown.size() != before.pagedObjects.size();
     pagedObjects_ = std::move(before.pagedObjects);
     listedObjects_ = std::move(before.listedObjects);
     nextExpectedLocation_ = before.nextExpectedLocation;
     setHasRetrievedAll(before.hasRetrievedAll);
+    if (othersShown) setContent(core::Value(pagedObjects_));
 }

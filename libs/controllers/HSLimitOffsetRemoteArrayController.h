@@ -23,7 +23,9 @@
 // nothing more offers no more; one with more asks for the page after it).
 // That holds while the content still shows every object of those pages,
 // among others or not (a refresh shows the stored objects at once, which
-// may be more than the pages held): a content that lost some of them
+// may be more than the pages held: another list's objects that match this
+// one's fetch), and the content then goes back to those pages alone, what
+// the list showed before the refresh: a content that lost some of them
 // meanwhile (another subject's objects) keeps the reset's state.
 //
 // An object already listed is not appended again, and a page that brings
@@ -103,7 +105,8 @@ private:
         std::unordered_set<core::Value, ValueHash, ValueEqual> listedObjects;
     };
     std::optional<Paging> beforeReset_;
-    // Brings back beforeReset_ when the content still shows all its pages.
+    // Brings back beforeReset_, and its pages as the content, when the
+    // content still shows all its pages.
     void restorePagingBeforeReset();
     std::unordered_set<std::uint64_t> pendingClientRequests_;
     std::uint64_t lastToken_ = 0;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "libs/formsui/HSFindFirstResponder.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/services/resources/BCColors.h"
 #include "platform/core/files/Bundle.h"
@@ -100,6 +101,24 @@ void BCAccountForm::viewDidLayoutSubviews() {
 bool BCAccountForm::shouldChangeCharactersInRange(ui::TextField&, ui::TextRange, const std::string&) {
     hideErrorLabel();
     return true;
+}
+
+void BCAccountForm::putKeyboardAway() {
+    keyboardField_.reset();
+    if (!isViewLoaded()) return;
+    auto responder = HSFindFirstResponder(*view());
+    if (!responder) return;
+    for (const auto& field : fields())
+        if (field == responder) keyboardField_ = field;
+    responder->resignFirstResponder();
+}
+
+void BCAccountForm::giveKeyboardBack() {
+    if (!isViewLoaded()) return;
+    auto field = keyboardField_.lock();
+    keyboardField_.reset();
+    if (!field) field = firstField();
+    if (field) field->becomeFirstResponder();
 }
 
 void BCAccountForm::showErrorLabel(const std::string* text) {

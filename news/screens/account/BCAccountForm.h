@@ -96,6 +96,14 @@ protected:
     virtual std::vector<core::Ref<ui::TextField>> fields() const = 0;
     virtual const core::Ref<ui::TextField>& firstField() const = 0;
 
+    // A request sent from the form closes the keyboard; its failure gives
+    // it back. putKeyboardAway remembers the field of the form that had it
+    // (none when another view had it) and resigns it; giveKeyboardBack
+    // hands it to that field again, else to firstField, so that typing
+    // after a refusal goes on where it was.
+    void putKeyboardAway();
+    void giveKeyboardBack();
+
     // The instance's ambient colour, else the kit's own.
     gfx::Color instanceColor() const;
     // Shows the error label (with `text` when given) until ErrorDuration
@@ -110,6 +118,8 @@ protected:
     static bool hasText(const ui::TextField& field);
 
 private:
+    // The field that had the keyboard when the last request was sent.
+    std::weak_ptr<ui::TextField> keyboardField_;
     void keyboardDidShow(const core::Notification& notification);
     void keyboardWillBeHidden(const core::Notification& notification);
 

@@ -1,6 +1,5 @@
 #include "news/screens/account/BCLoginViewController.h"
 
-#include "libs/formsui/HSFindFirstResponder.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "platform/core/files/Bundle.h"
 #include "news/screens/base/BCFonts.h"
@@ -128,9 +127,10 @@ bool BCLoginViewController::shouldReturn(ui::TextField& textField) {
 
 void BCLoginViewController::connect(core::Object*) {
     if (loggingIn_) return;
-    if (auto responder = HSFindFirstResponder(*view())) responder->resignFirstResponder();
+    putKeyboardAway();
     if (!canConnect()) {
         showErrorLabel();
+        giveKeyboardBack();
         return;
     }
     // Only the user name is remembered; the password goes to the client alone.
@@ -153,7 +153,10 @@ void BCLoginViewController::loginDidComplete(bool granted, const core::ErrorPtr&
     loggingIn_ = false;
     activityIndicator()->stopAnimating();
     updateConnectButtonState();
-    if (!granted || error) showErrorLabel();
+    if (granted && !error) return;
+    showErrorLabel();
+    // Typing goes on where it was: the field that had the keyboard.
+    giveKeyboardBack();
 }
 
 void BCLoginViewController::registerUser(core::Object*) {

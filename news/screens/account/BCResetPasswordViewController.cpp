@@ -1,6 +1,5 @@
 #include "news/screens/account/BCResetPasswordViewController.h"
 
-#include "libs/formsui/HSFindFirstResponder.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/screens/base/BCFonts.h"
 #include "news/services/service/BCClient.h"
@@ -61,7 +60,7 @@ bool BCResetPasswordViewController::shouldReturn(ui::TextField& textField) {
 
 void BCResetPasswordViewController::reset(core::Object*) {
     if (resetting_) return;
-    if (auto responder = HSFindFirstResponder(*view())) responder->resignFirstResponder();
+    putKeyboardAway();
     activityIndicator()->startAnimating();
     resetting_ = true;
     updateResetButtonState();
@@ -88,6 +87,7 @@ void BCResetPasswordViewController::resetDidComplete(bool success, const core::E
     std::string message = BCKitLocalizedString("Impossible de ré-initialiser le mot de passe");
     if (auto refusal = BCServiceRefusalText(error, BCClientAPIErrorResetPassword)) message = *refusal;
     showErrorLabel(&message);
+    giveKeyboardBack();
 }
 
 void BCResetPasswordViewController::cancel(core::Object*) {

@@ -1,5 +1,6 @@
 // What the scenarios share of the articles family: whether a list has
-// listed its first page, whether its header's picture is settled.
+// listed its first page, whether its header's picture and the kit page's
+// title logo are settled.
 #include "news/screens/scenarios/BCScenarioSupport.h"
 
 #include "news/screens/articles/BCBrivoListArticlesViewController.h"
@@ -14,6 +15,16 @@ bool articlesListed(const core::Ref<BCListArticlesViewController>& list) {
 
 bool headerPictureSettled(const core::Ref<BCListArticlesViewController>& list) {
     return !list || pictureSettledOrNone(list->headerRemoteController());
+}
+
+bool titleLogoSettled(const core::Ref<BCBrivoListArticlesViewController>& page) {
+    if (!page) return true;
+    // The user's own feed shows its name, media host or not.
+    const auto& instance = page->instance();
+    if (!instance || instance->identifier().integerValue() == BCInstance::UserInstanceIdentifier ||
+        !instance->hasMediaHostURL())
+        return true;
+    return page->remoteImageController() && pictureSettledOrNone(page->remoteImageController());
 }
 
 bool articlesListed(const core::Ref<BCBrivoListArticlesViewController>& list) {

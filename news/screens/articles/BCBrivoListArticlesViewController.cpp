@@ -28,6 +28,14 @@ namespace {
 
 // The observation context of the title logo's loading.
 constexpr const char* TitleLogoLoadingContext = "diz.tenvora.BCBrivoListArticlesTitleLogoContext";
+// The observation context of the instance's media host and logo.
+constexpr const char* TitleLogoSourceContext = "diz.tenvora.BCBrivoListArticlesTitleLogoSourceContext";
+// What the logo is made of: the media host's parts and the logo's address.
+constexpr const char* TitleLogoKeys[] = {"mediaSubDomain", "mediaDomain", "mediaURLString"};
+
+bool isOwnFeed(const core::Ref<BCInstance>& instance) {
+    return !instance || instance->identifier().integerValue() == BCInstance::UserInstanceIdentifier;
+}
 
 }  // namespace
 
@@ -38,23 +46,26 @@ core::Ref<BCBrivoListArticlesViewController> BCBrivoListArticlesViewController::
     page->screens_ = std::move(screens);
     page->instances_ = BCInstancesArrayController::create();
     page->instances_->fetch(nullptr);
+    // The instance's media host may reach this context after the page is
+    // made (a listing merged later): the logo follows it.
+    if (!isOwnFeed(page->instance_)) {
+        for (const char* key : TitleLogoKeys)
+            page->instance_->addObserver(*page, key, core::ObservingOptionNone, TitleLogoSourceContext);
+        page->observingLogoSource_ = true;
+    }
     return page;
 }
 
 BCBrivoListArticlesViewController::~BCBrivoListArticlesViewController() {
     if (adBanner_) adBanner_->setDelegate({});
     if (remoteImageController_) remoteImageController_->removeObserver(*this, "loading", TitleLogoLoadingContext);
+    if (observingLogoSource_)
+        for (const char* key : TitleLogoKeys) instance_->removeObserver(*this, key, TitleLogoSourceContext);
 }
 
 const core::Ref<ui::View>& BCBrivoListArticlesViewController::titleView() {
     if (titleView_) return titleView_;
     titleView_ = std::make_shared<ui::View>(gfx::Rect{20, 0, 140, 44});
-    bool ownFeed = !instance_ || instance_->identifier().integerValue() == BCInstance::UserInstanceIdentifier;
-    if (!ownFeed && instance_->hasMediaHostURL()) {
-        titleLogoView_ = std::make_shared<ui::ImageView>(gfx::Rect{0, 5, 140, 20});
-        titleLogoView_->setContentMode(ui::ContentMode::ScaleAspectFit);
-        titleView_->addSubview(titleLogoView_);
-    }
     titleNameLabel_ = std::make_shared<ui::Label>(gfx::Rect{0, 5, 140, 20});
     titleNameLabel_->setText(instance_ ? instance_->name() : std::string());
     titleNameLabel_->setFont(bc_boldFontWith(17.0));
@@ -62,15 +73,27 @@ const core::Ref<ui::View>& BCBrivoListArticlesViewController::titleView() {
     titleNameLabel_->setTextAlignment(gfx::TextAlignment::Center);
     titleNameLabel_->setBackgroundColor(gfx::Color::clear());
     titleView_->addSubview(titleNameLabel_);
-    if (titleLogoView_) {
+    showTitleLogo();
+    if (pageControl_) titleView_->addSubview(pageControl_);
+    return titleView_;
+}
+
+void BCBrivoListArticlesViewController::showTitleLogo() {
+    if (!titleView_ || isOwnFeed(instance_) || !instance_->hasMediaHostURL()) return;
+    bool made = !titleLogoView_;
+    if (made) {
+        // Under the name, the first of the title's views.
+        titleLogoView_ = std::make_shared<ui::ImageView>(gfx::Rect{0, 5, 140, 20});
+        titleLogoView_->setContentMode(ui::ContentMode::ScaleAspectFit);
+        titleView_->insertSubview(titleLogoView_, 0);
         remoteImageController_ = std::make_shared<RIRemoteController>();
         remoteImageController_->setImageView(titleLogoView_);
         remoteImageController_->addObserver(*this, "loading", core::ObservingOptionNone, TitleLogoLoadingContext);
-        remoteImageController_->setUrl(instance_->mediaURL());
-        updateTitleName();
     }
-    if (pageControl_) titleView_->addSubview(pageControl_);
-    return titleView_;
+    auto url = instance_->mediaURL();
+    if (made || (url ? url->absoluteString() : std::string()) != remoteImageController_->urlString())
+        remoteImageController_->setUrl(url);
+    updateTitleName();
 }
 
 void BCBrivoListArticlesViewController::updateTitleName() {
@@ -81,6 +104,12 @@ void BCBrivoListArticlesViewController::updateTitleName() {
 void BCBrivoListArticlesViewController::observeValueForKeyPath(std::string_view keyPath, core::Object& object,
                                                                const core::Change& change,
                                                                core::ObservationContext context) {
+    if (context == TitleLogoSourceContext) {
+        // A logo's address read before it changed is read again.
+        if (keyPath == "mediaURLString") instance_->setMediaURL(std::nullopt);
+        showTitleLogo();
+        return;
+    }
     if (context != TitleLogoLoadingContext) {
         BCBaseViewController::observeValueForKeyPath(keyPath, object, change, context);
         return;

@@ -4,7 +4,9 @@
 // embeds the article list (BCListArticlesViewController), shows in the bar
 // the instance's logo (its name for the user's own feed, an instance
 // without a media host, and a logo that has no picture once its load is
-// over) above dots telling which page of the pager this is,
+// over; a media host or logo address that reaches the instance after the
+// page was made shows the logo then) above dots telling which page of the
+// pager this is,
 // offers the profile and search buttons, opens tapped articles and the
 // profile with the makers it is handed (the kit's article and profile
 // pages, BCKitScreens), and shows an ad banner in its footer while one is
@@ -95,6 +97,9 @@ private:
     void push(const core::Ref<ui::ViewController>& page);
     // The name shows where the logo has no picture and is not loading one.
     void updateTitleName();
+    // The logo in the title view once the instance has a media host (made
+    // then, whenever that is), loading the instance's logo address.
+    void showTitleLogo();
 
     core::Ref<BCInstance> instance_;
     BCKitScreens screens_;
@@ -110,4 +115,6 @@ private:
     bool displayingAdBanner_ = false;
     // Whether the login shown leads on to the profile.
     bool profileAfterLogin_ = false;
+    // Whether the instance's media host and logo address are observed.
+    bool observingLogoSource_ = false;
 };

@@ -82,6 +82,10 @@ bool articlesListed(const core::Ref<BCBrivoListArticlesViewController>& list);
 // load is over, wherever it comes from (the instance's media host); true
 // when the header has none.
 bool headerPictureSettled(const core::Ref<BCListArticlesViewController>& list);
+// Whether the kit page's title logo is shown or its load is over; true
+// for the user's own feed and while an instance has no media host (the
+// name shows).
+bool titleLogoSettled(const core::Ref<BCBrivoListArticlesViewController>& page);
 // Whether a dossier page has listed (or failed to list) its articles.
 bool dossierListed(const core::Ref<BCDossierViewController>& page);
 

@@ -1,7 +1,7 @@
 // The kit's home pager over the server's news instances listed into the
 // store and the reader's own feed (made as the start-up makes it, page 0),
 // the first news instance's page shown; ready once its articles are listed
-// and its header's picture is settled.
+// and its header's picture and title logo are settled.
 #include "libs/scenarios/ScreenScenario.h"
 #include "news/screens/shell/BCInstanceViewController.h"
 #include "news/screens/articles/BCBrivoListArticlesViewController.h"
@@ -30,7 +30,8 @@ const bool registered = scenarios::add({
                     if (!loaded || !loaded->isViewLoaded() || !loaded->activeViewController()) return false;
                     const auto& page = loaded->activeViewController()->listArticlesViewController();
                     return bcscenarios::articlesListed(page) &&
-                           bcscenarios::headerPictureSettled(page->listArticlesViewController());
+                           bcscenarios::headerPictureSettled(page->listArticlesViewController()) &&
+                           bcscenarios::titleLogoSettled(page);
                 }};
     },
     .playsRadio = false,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "libs/bindings/HSBindingOptions.h"
 #include "libs/bindings/HSBindings.h"
@@ -140,6 +141,11 @@ void KRPodcastPlayerViewController::viewDidLoad() {
                         [weak](ui::Control&) {
                             if (auto self = weak.lock()) self->_showThumbTimes();
                         });
+    // After the value's own action (sent as the touch lifts, before these).
+    slider_->addHandler(ui::ControlEventTouchUpInside | ui::ControlEventTouchUpOutside | ui::ControlEventTouchCancel,
+                        [weak](ui::Control&) {
+                            if (auto self = weak.lock()) self->_thumbReleased();
+                        });
     auto font = kr_mediumFontWith(kLabelFontSize);
     for (const auto& label : {dateLabel_, titleLabel_, currentTimeLabel_, remainingTimeLabel_})
         if (label) label->setFont(font);
@@ -213,6 +219,12 @@ void KRPodcastPlayerViewController::stop(core::Object*) {
 }
 
 void KRPodcastPlayerViewController::sliderDidChanged(core::Object*) {
+    if (leaving_) return;
+    if (std::exchange(endHeld_, false) && slider_->value() >= slider_->maximumValue()) {
+        // Let go at the end that came while it was held: nothing to play.
+        stop(nullptr);
+        return;
+    }
     podcastPlayerController_->pause();
     auto milliseconds = static_cast<std::int64_t>(slider_->value() * KRMediaTime::MillisecondTimescale);
     auto state = podcastPlayerController_->state();
@@ -307,8 +319,20 @@ void KRPodcastPlayerViewController::observeValueForKeyPath(std::string_view keyP
     }
 }
 
+bool KRPodcastPlayerViewController::_holdEndWhileThumbHeld() {
+    if (!slider_ || !slider_->isTracking()) return false;
+    endHeld_ = true;
+    _cancelSyncSlider();
+    return true;
+}
+
+void KRPodcastPlayerViewController::_thumbReleased() {
+    if (!std::exchange(endHeld_, false) || leaving_) return;
+    stop(nullptr);
+}
+
 void KRPodcastPlayerViewController::_episodeDidStop() {
-    if (leaving_) return;
+    if (leaving_ || _holdEndWhileThumbHeld()) return;
     _cancelSyncSlider();
     // The player is still there while its stop is told: its last times.
     if (const auto& player = audioController_->avPlayer())
@@ -406,7 +430,7 @@ void KRPodcastPlayerViewController::_syncSlider() {
             _scheduleSyncSlider();
             return;
         }
-        stop(nullptr);
+        if (!_holdEndWhileThumbHeld()) stop(nullptr);
         return;
     }
     showTimes(KRMediaTime::fromSeconds(player->currentTime()), KRMediaTime::fromSeconds(player->duration()));
@@ -446,7 +470,7 @@ void KRPodcastPlayerViewController::_showThumbTimes() {
 void KRPodcastPlayerViewController::showTimes(const KRMediaTime& current, const KRMediaTime& duration) {
     auto remaining = _showTimes(current, duration);
     if (remaining && *remaining == 0) {
-        stop(nullptr);
+        if (!_holdEndWhileThumbHeld()) stop(nullptr);
         return;
     }
     // Paused, the times stand still: the next play (or seek) refreshes.

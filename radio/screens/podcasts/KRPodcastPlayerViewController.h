@@ -23,7 +23,11 @@
 // failed or is still preparing is kept and made as soon as the episode is
 // prepared again, so playing resumes from the chosen time. While a person
 // holds the slider's thumb, it follows the pointer and the times follow the
-// thumb (not playback); the episode seeks where the thumb is let go.
+// thumb (not playback); the episode seeks where the thumb is let go. An
+// end that comes while the thumb is held (the episode played to its end,
+// or stopped from outside) waits for the release: let go before the end,
+// the episode plays from there (prepared again when it had stopped); let
+// go at the end, or without moving it, the screen closes then.
 // Main thread only.
 
 #include <cstdint>
@@ -152,6 +156,11 @@ private:
     void _showThumbTimes();
     // The episode stopped while on screen: its last times, then the close.
     void _episodeDidStop();
+    // An end while the thumb is held waits for its release (true: held).
+    bool _holdEndWhileThumbHeld();
+    // The thumb let go (after its seek, if any): an end held meanwhile and
+    // not sought away from closes the screen now.
+    void _thumbReleased();
 
     core::Ref<KRPodcast> podcast_;
     gfx::ImagePtr podcastImage_;
@@ -168,6 +177,8 @@ private:
     // Whether the screen is going away (stop, back, the end).
     bool leaving_ = false;
     std::optional<std::int64_t> pendingSeek_;
+    // An end came while the thumb was held: it waits for the release.
+    bool endHeld_ = false;
     core::NotificationCenter::Token updateToken_{};
     core::NotificationCenter::Token seekToken_{};
 };

@@ -1,5 +1,7 @@
 #include "radio/screens/videos/KRVideoWebsiteViewController.h"
 
+#include <utility>
+
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/files/Bundle.h"
 #include "platform/net/URLError.h"
@@ -9,15 +11,19 @@
 #include "platform/net/URLRequest.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
+#include "platform/ui/core/Action.h"
+#include "platform/store/FetchRequest.h"
 #include "platform/ui/text/Label.h"
 #include "radio/core/model/KRVideoChannel.h"
 #include "radio/core/tagging/ATInternetController.h"
+#include "radio/screens/base/KRBarButtonItem.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
 #include "radio/screens/base/KRLocalized.h"
 
 CORE_DEFINE_CLASS(KRVideoWebsiteViewController, KRBaseViewController,
                   [](core::ClassBuilder<KRVideoWebsiteViewController>& c) {
                       c.noFactory();  // made with initWithVideoChannel only
+                      ui::registerAction(c, "backInPage:", &KRVideoWebsiteViewController::backInPage);
                   })
 
 core::Ref<KRVideoWebsiteViewController> KRVideoWebsiteViewController::initWithVideoChannel(
@@ -89,6 +95,49 @@ bool KRVideoWebsiteViewController::shouldStartLoadWithRequest(ui::WebView& webVi
     return false;
 }
 
+std::string KRVideoWebsiteViewController::titleForPage(const core::URL* url) const {
+    std::string own = videoChannel_ ? videoChannel_->title() : std::string();
+    if (!url || !videoChannel_) return own;
+    const std::string address = url->absoluteString();
+    auto matches = [&address](const KRVideoChannel& channel) {
+        auto site = channel.websiteURL();
+        return site && site->absoluteString() == address;
+    };
+    if (matches(*videoChannel_)) return own;
+    auto* context = videoChannel_->managedObjectContext();
+    if (!context) return own;
+    store::FetchRequest request("VideoChannel");
+    core::ErrorPtr error;
+    auto channels = context->executeFetchRequest(request, &error);
+    if (!channels) return own;  // the store is a cache: the channel's own title then
+    for (const auto& object : *channels) {
+        auto channel = std::dynamic_pointer_cast<KRVideoChannel>(object);
+        if (channel && channel->channelTypeAsEnum() == KRVideoChannelTypeWebsite && matches(*channel))
+            return channel->title();
+    }
+    return own;
+}
+
+void KRVideoWebsiteViewController::backInPage(core::Object*) {
+    if (isViewLoaded() && webView_->canGoBack()) webView_->goBack();
+}
+
+void KRVideoWebsiteViewController::showPageNavigation(ui::WebView& webView) {
+    const auto& item = navigationItem();
+    const auto& request = webView.request();
+    item->setTitle(titleForPage(request ? &request->url() : nullptr));
+    bool canGoBack = webView.canGoBack();
+    if (canGoBack == (pageBackItem_ != nullptr)) return;
+    if (canGoBack) {
+        leftItemsBeforeBack_ = item->leftBarButtonItems();
+        pageBackItem_ = KRBarButtonItem::backBarButtonItemWithTarget(shared_from_this(), "backInPage:");
+        item->setLeftBarButtonItems({pageBackItem_});
+        return;
+    }
+    pageBackItem_.reset();
+    item->setLeftBarButtonItems(std::exchange(leftItemsBeforeBack_, {}));
+}
+
 void KRVideoWebsiteViewController::didStartLoad(ui::WebView& webView) {
     if (webView.isLoading()) setDataState(ui::ContentStateLoading, true);
 }
@@ -97,6 +146,7 @@ void KRVideoWebsiteViewController::didFinishLoad(ui::WebView& webView) {
     // A frame that finishes while others still load changes nothing.
     if (webView.isLoading()) return;
     pageLoaded_ = true;
+    showPageNavigation(webView);
     setDataState(ui::ContentStateData, true);
     if (webView.scrollView())
         webView.scrollView()->setDelegate(std::static_pointer_cast<KRVideoWebsiteViewController>(shared_from_this()));

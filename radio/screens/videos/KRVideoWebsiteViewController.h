@@ -13,7 +13,17 @@
 // "Ouverture impossible") and never loads here; one the site goes to by itself goes nowhere; any other
 // scheme is refused. A load that fails after a page has loaded
 // (a followed link the host refuses) keeps the page shown; a load cut short
-// by the next one is no failure. Main thread only.
+// by the next one is no failure.
+//
+// A page loaded inside after the channel's own (a followed link) is named
+// in the bar as the menu names it when it is another channel's page (the
+// studio's link to the video channel reads "Kestrel TV"), else with the
+// channel's title; while the page can go back, the bar's left button goes
+// back in the page in place of the menu's button, which returns with the
+// channel's first page. Main thread only.
+
+#include <string>
+#include <vector>
 
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/web/WebView.h"
@@ -29,6 +39,7 @@
 class KRRadioPlayerViewController;
 class KRVideoChannel;
 namespace ui {
+class BarButtonItem;
 class Label;
 class LayoutConstraint;
 }  // namespace ui
@@ -59,6 +70,14 @@ public:
     static bool loadsInside(const core::URL& url);
     // Whether it is handed to the system instead (mailto, tel, sms).
     static bool isHandedToSystem(const core::URL& url);
+    // The bar's title for the page at `url`: the title of the stored
+    // web-site channel whose address it is (this one's first), else this
+    // channel's.
+    std::string titleForPage(const core::URL* url) const;
+    // The bar's back button in the page (the previous page), shown while
+    // the page can go back.
+    void backInPage(core::Object* sender);
+    const core::Ref<ui::BarButtonItem>& pageBackItem() const { return pageBackItem_; }
 
     // ---- outlets -----------------------------------------------------------
     UI_OUTLET(ui::WebView, webView)
@@ -91,4 +110,8 @@ private:
     double lastOffsetY_ = 0;
     // Whether a page has finished loading once.
     bool pageLoaded_ = false;
+    // The title and the left button for the page shown.
+    void showPageNavigation(ui::WebView& webView);
+    core::Ref<ui::BarButtonItem> pageBackItem_;
+    std::vector<core::Ref<core::Object>> leftItemsBeforeBack_;
 };

@@ -92,10 +92,10 @@ TEST(LimitOffsetDeathTest, UseFromAnotherThreadStopsWithTheCheckersMessage) {
 
 // A list started again whose first page fails is still the pages it
 // showed: whether more follow and which page comes next are theirs again,
-// also among other objects shown (stored ones a refresh shows at once),
-// unless the content lost some of them meanwhile (another subject's
-// objects), and when the list starts again twice (what the first reset
-// knew still holds).
+// and the content is those pages again, also when other objects were shown
+// meanwhile (stored ones a refresh shows at once), unless the content lost
+// some of them meanwhile (another subject's objects), and when the list
+// starts again twice (what the first reset knew still holds).
 TEST_F(LimitOffset, AFailedFirstPageAfterAResetKeepsWhatThePagingKnew) {
     struct Case {
         const char* name;
@@ -104,14 +104,17 @@ TEST_F(LimitOffset, AFailedFirstPageAfterAResetKeepsWhatThePagingKnew) {
         int resets;
         bool retrievedAll;        // after the failure
         std::uint32_t nextAsked;  // the offset of the next page asked for
+        std::vector<long> shown;  // the content after the failure
     };
     const Case cases[] = {
-        {"a short list", {1, 2, 3}, {}, 1, true, 7},
-        {"a full page", {1, 2, 3, 4, 5, 6, 7}, {}, 1, false, 7},
-        {"started again twice", {1, 2, 3}, {}, 2, true, 7},
-        {"another subject's objects", {1, 2, 3}, {8, 9}, 1, false, 0},
-        {"stored objects beside the pages", {1, 2, 3}, {0, 3, 9, 1, 2}, 1, true, 7},
-        {"one of the pages' objects gone", {1, 2, 3}, {1, 2, 9}, 1, false, 0},
+        {"a short list", {1, 2, 3}, {}, 1, true, 7, {1, 2, 3}},
+        {"a full page", {1, 2, 3, 4, 5, 6, 7}, {}, 1, false, 7, {1, 2, 3, 4, 5, 6, 7}},
+        {"started again twice", {1, 2, 3}, {}, 2, true, 7, {1, 2, 3}},
+        {"another subject's objects", {1, 2, 3}, {8, 9}, 1, false, 0, {8, 9}},
+        {"stored objects beside the pages", {1, 2, 3}, {0, 3, 9, 1, 2}, 1, true, 7, {1, 2, 3}},
+        {"stored objects beside a full page", {1, 2, 3, 4, 5, 6, 7}, {1, 2, 3, 4, 5, 6, 7, 8, 9}, 1, false, 7,
+         {1, 2, 3, 4, 5, 6, 7}},
+        {"one of the pages' objects gone", {1, 2, 3}, {1, 2, 9}, 1, false, 0, {1, 2, 9}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,6 +142,7 @@ TEST_F(LimitOffset, AFailedFirstPageAfterAResetKeepsWhatThePagingKnew) {
         while (!pages->requests.empty()) pages->fail();
         ASSERT_TRUE(testsupport::runUntil([&] { return completions == 1; }));
         EXPECT_EQ(pages->hasRetrievedAll(), c.retrievedAll);
+        EXPECT_EQ(content(), c.shown);
         pages->setNextRange();
         pages->listObjectsWithCompletionBlock(nullptr);
         ASSERT_FALSE(pages->requests.empty());

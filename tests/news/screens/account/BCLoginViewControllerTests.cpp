@@ -142,6 +142,37 @@ TEST_F(BCLoginTest, ARememberedUserNameFocusesThePasswordWhoseReturnKeyConnects)
     EXPECT_TRUE(secretKept(wrong));
 }
 
+// The keyboard closes while a login runs; a refused one gives it back to
+// the field that was being typed in, so that typing goes on there: the
+// password after Return in it, the name after the connect button from it.
+TEST_F(BCLoginTest, ARefusedLoginGivesTheKeyboardBackToTheFieldBeingTypedIn) {
+    struct Case {
+        const char* name;
+        bool fromPassword;
+    };
+    for (const Case c : {Case{"Return in the password", true}, Case{"the button from the name", false}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(openLogin());
+        ASSERT_TRUE(type(screen->usernameTextField(), devserver::SampleLogin));
+        ASSERT_TRUE(type(screen->passwordTextField(), "not-the-password-55"));
+        const auto& field = c.fromPassword ? screen->passwordTextField() : screen->usernameTextField();
+        ASSERT_TRUE(field->becomeFirstResponder());
+        const std::size_t before = requestsTo(LoginPath);
+        if (c.fromPassword)
+            ASSERT_TRUE(host().pressReturn());
+        else
+            ASSERT_TRUE(host().tap(*screen->connectButton()));
+        EXPECT_FALSE(field->isFirstResponder()) << "closed while the login runs";
+        ASSERT_TRUE(runUntil([&] { return requestsTo(LoginPath) == before + 1 && !screen->isLoggingIn(); }));
+        EXPECT_FALSE(screen->errorLabel()->isHidden());
+        EXPECT_TRUE(field->isFirstResponder());
+        const std::string typed = field->text();
+        ASSERT_TRUE(host().typeText("z"));
+        EXPECT_EQ(field->text(), typed + "z") << "typing goes on in the same field";
+        EXPECT_TRUE(screen->errorLabel()->isHidden()) << "and hides the label";
+    }
+}
+
 TEST_F(BCLoginTest, AFailureWithoutAnErrorShowsTheGenericTextForThreeSeconds) {
     ASSERT_TRUE(openLogin());
     // Seconds of a manual clock: exact whatever the machine's load.

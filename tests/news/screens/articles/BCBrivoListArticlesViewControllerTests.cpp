@@ -133,6 +133,35 @@ TEST_F(KitListPageTest, TheNameShowsWhereTheLogoHasNoPicture) {
     }
 }
 
+// A page made before its instance had a media host (a listing that reached
+// the store after the page was made) shows the name, then the logo as soon
+// as the host and the logo's address arrive, whatever their order.
+TEST_F(KitListPageTest, TheLogoShowsWheneverTheMediaHostArrives) {
+    kittest::serveAds(server, true);
+    server.answer("/logos/brivo.png", {.contentType = "image/png", .body = kittest::samplePNG()});
+    auto instance = instances[1];
+    ASSERT_FALSE(instance->hasMediaHostURL());
+    auto shown = BCBrivoListArticlesViewController::initWithInstance(instance, BCShellScreens());
+    shown->loadViewIfNeeded();
+    const auto& title = shown->titleView();
+    ASSERT_TRUE(std::dynamic_pointer_cast<ui::Label>(title->subviews().at(0))) << "no media host yet: the name";
+    EXPECT_FALSE(shown->remoteImageController());
+
+    instance->setValueForKey(core::Value(server.baseURL() + "/logos/brivo.png"), "mediaURLString");
+    instance->setValueForKey(core::Value("media"), "mediaSubDomain");
+    EXPECT_FALSE(shown->remoteImageController()) << "half a media host is none";
+    instance->setValueForKey(core::Value("brivo.test"), "mediaDomain");
+    const auto& remote = shown->remoteImageController();
+    ASSERT_TRUE(remote);
+    ASSERT_TRUE(runUntil([&] { return !remote->loading(); }));
+    auto logo = std::dynamic_pointer_cast<ui::ImageView>(title->subviews().at(0));
+    ASSERT_TRUE(logo) << "the logo under the name";
+    EXPECT_NE(logo->image(), nullptr);
+    EXPECT_TRUE(shown->titleNameLabel()->isHidden());
+    EXPECT_EQ(title->subviews().size(), 3u) << "the logo, the name and the dots";
+    EXPECT_EQ(title->subviews().back(), shown->pageControl());
+}
+
 TEST_F(KitListPageTest, ALoadedBannerTakesTheFooterAndASecondLoadChangesNothing) {
     kittest::serveAds(server);
     ASSERT_TRUE(openPage());

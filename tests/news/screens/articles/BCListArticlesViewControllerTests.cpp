@@ -625,18 +625,24 @@ TEST_F(BCListArticlesTest, TheReadersFeedPagesToItsEndQuietly) {
 
 // The reader's feed after a pull to refresh that fails, at the reader's
 // dossiers or at their articles, with À la une's articles of a followed
-// dossier stored beside it (the refresh shows them with the feed's own):
-// what the list knew of more articles stays. All 20 shown offer nothing
-// more; the first page alone still offers "Plus d'articles", whose first
-// tap, the server back, brings the page after the one shown.
+// dossier stored beside it (its fetch matches them): the list shows what it
+// showed before the refresh, the feed's own articles alone, and what it
+// knew of more articles stays. All 20 shown offer nothing more; the first
+// page alone (also after a good refresh of all 20) still offers "Plus
+// d'articles" under its 15th, whose first tap, the server back, brings the
+// page after the one shown.
 struct FeedRefreshCase {
     const char* failing;  // the path whose failure fails the refresh
     bool allShown;        // all 20 articles shown before it, else the first 15
+    bool goodRefresh;     // a refresh that succeeded (back to the first 15) before the failing one
 };
+void PrintTo(const FeedRefreshCase& c, std::ostream* out) {
+    *out << c.failing << (c.allShown ? ", all shown" : ", first page shown") << (c.goodRefresh ? ", refreshed" : "");
+}
 
 class BCListArticlesFeedRefreshTest : public BCListArticlesTest, public testing::WithParamInterface<FeedRefreshCase> {};
 
-TEST_P(BCListArticlesFeedRefreshTest, AFailedRefreshOffersMoreOnlyWhenThereIsMore) {
+TEST_P(BCListArticlesFeedRefreshTest, AFailedRefreshShowsWhatTheListShowed) {
     const FeedRefreshCase c = GetParam();
     constexpr const char* FeedPath = "/actu/mobile/get_fil.json/argv/id_world_index/501,502,503";
     constexpr int StoredBeside = 3;
@@ -665,7 +671,16 @@ TEST_P(BCListArticlesFeedRefreshTest, AFailedRefreshOffersMoreOnlyWhenThereIsMor
         ASSERT_TRUE(ui::testing::selectRow(host(), *list->tableView(), ui::IndexPath(0, 14)));
         ASSERT_TRUE(runUntil([&] { return rows() == 19 && !list->remoteArrayController()->isSyncing(); }));
     }
-    ASSERT_EQ(moreCellShown(), !c.allShown);
+    if (c.goodRefresh) {
+        std::size_t before = requestsTo(FeedPath);
+        list->refreshControl()->sendActionsForControlEvents(ui::ControlEventValueChanged);
+        ASSERT_TRUE(runUntil([&] {
+            return requestsTo(FeedPath) > before && !list->remoteArrayController()->isSyncing() &&
+                   !list->refreshControl()->isRefreshing() && rows() == 15;
+        })) << rows();
+    }
+    const bool more = !c.allShown || c.goodRefresh;
+    ASSERT_EQ(moreCellShown(), more);
 
     server.answer(c.failing, json("{}", 500));
     std::size_t failedBefore = requestsTo(c.failing);
@@ -676,11 +691,14 @@ TEST_P(BCListArticlesFeedRefreshTest, AFailedRefreshOffersMoreOnlyWhenThereIsMor
     }));
     host().finishAnimations();
     EXPECT_EQ(list->state(), ui::ContentStateData) << "the articles stay";
-    EXPECT_EQ(moreCellShown(), !c.allShown);
-    EXPECT_EQ(list->moreArticlesTitleLabel()->isHidden(), c.allShown);
-    const long shown = (c.allShown ? 20 : 15) + StoredBeside;
-    EXPECT_EQ(rows(), shown - 1 + (c.allShown ? 0 : 1)) << "the stored articles, the header's aside";
-    if (c.allShown) return;
+    EXPECT_EQ(moreCellShown(), more);
+    EXPECT_EQ(list->moreArticlesTitleLabel()->isHidden(), !more);
+    const long shown = more ? 15 : 20;
+    EXPECT_EQ(rows(), shown - 1 + (more ? 1 : 0)) << "the feed's own articles, the header's aside";
+    for (const auto& object : list->remoteArrayController()->arrangedObjects())
+        EXPECT_GE(object.objectAs<BCArticle>()->identifier().integerValue(), devserver::FirstDossierArticle)
+            << "none of À la une's";
+    if (!more) return;
 
     // The server back: the first tap brings the last five articles.
     serverUp();
@@ -697,15 +715,49 @@ TEST_P(BCListArticlesFeedRefreshTest, AFailedRefreshOffersMoreOnlyWhenThereIsMor
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, BCListArticlesFeedRefreshTest,
-    testing::Values(FeedRefreshCase{"/like/api/get_membre_world.json", true},
-                    FeedRefreshCase{"/actu/mobile/get_fil.json/argv/id_world_index/501,502,503", true},
-                    FeedRefreshCase{"/like/api/get_membre_world.json", false},
-                    FeedRefreshCase{"/actu/mobile/get_fil.json/argv/id_world_index/501,502,503", false}),
+    testing::Values(FeedRefreshCase{"/like/api/get_membre_world.json", true, false},
+                    FeedRefreshCase{"/actu/mobile/get_fil.json/argv/id_world_index/501,502,503", true, false},
+                    FeedRefreshCase{"/like/api/get_membre_world.json", false, false},
+                    FeedRefreshCase{"/actu/mobile/get_fil.json/argv/id_world_index/501,502,503", false, false},
+                    FeedRefreshCase{"/actu/mobile/get_fil.json/argv/id_world_index/501,502,503", true, true}),
     [](const testing::TestParamInfo<FeedRefreshCase>& c) {
-        return std::string(c.param.allShown ? "AllShown" : "FirstPageShown") +
+        return std::string(c.param.goodRefresh ? "AllShownThenRefreshed"
+                           : c.param.allShown  ? "AllShown"
+                                               : "FirstPageShown") +
                (std::string_view(c.param.failing).find("membre") != std::string_view::npos ? "DossiersFail"
                                                                                            : "ArticlesFail");
     });
+
+// À la une after the reader's feed stored its followed dossier's articles,
+// which belong to À la une's thema too: a pull to refresh that fails shows
+// the two articles À la une showed, never the dossier's mixed in by date.
+TEST_F(BCListArticlesTest, AFailedRefreshKeepsToTheListsOwnArticles) {
+    devserver::installNewsDossier(server, [] { return std::time_t{1750000000}; });
+    server.answer("/like/api/get_membre_world.json", json(newstest::listAnswer({newstest::dossierItem(501)})));
+    ASSERT_TRUE(signIn());
+    auto feed = BCInstance::getOrCreateUserInstanceWithManagedObjectContext(newstest::newsContext());
+    list = BCListArticlesViewController::initWithInstance(feed);
+    open(list, {.navigation = true});
+    ASSERT_TRUE(runUntil([&] { return rows() == 15 && !list->remoteArrayController()->isSyncing(); })) << rows();
+
+    server.answer("/actu/mobile/get_fil.json", json(page(1, 2)));
+    ASSERT_TRUE(openList());
+    ASSERT_TRUE(runUntil([&] {
+        return !listQueries().empty() && !list->remoteArrayController()->isSyncing() && rows() == 1;
+    })) << rows();
+
+    server.answer("/actu/mobile/get_fil.json", json("{}", 500));
+    std::size_t before = listQueries().size();
+    list->refreshControl()->sendActionsForControlEvents(ui::ControlEventValueChanged);
+    ASSERT_TRUE(settled(before + 1));
+    ASSERT_TRUE(runUntil([&] { return !list->refreshControl()->isRefreshing(); }));
+    host().finishAnimations();
+    EXPECT_EQ(list->state(), ui::ContentStateData);
+    EXPECT_EQ(rows(), 1) << "the header and one row, as before the refresh";
+    EXPECT_FALSE(moreCellShown());
+    ASSERT_TRUE(list->firstArticle());
+    EXPECT_EQ(list->firstArticle()->identifier(), core::Value(1));
+}
 
 // On an instance's own articles a login or a logout changes nothing.
 TEST_F(BCListArticlesTest, LoginAndLogoutLeaveAnInstancesArticlesAlone) {

@@ -454,6 +454,74 @@ INSTANTIATE_TEST_SUITE_P(Ends, KRPodcastPlayerEndTest,
                                                  "-00:39"}),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// An end that comes while a person holds the thumb (the item played to its
+// end, or a refresh past the duration) waits for the release: the screen
+// stays under the pointer; let go before the end, the episode plays from
+// there (prepared again once its item had ended); let go at the end, the
+// screen closes then.
+struct HeldEndCase {
+    const char* name;
+    bool playedToTheEnd;  // else the time runs past the duration
+    double letGoAt;       // the slider's value where the thumb is let go
+    bool closes;
+};
+void PrintTo(const HeldEndCase& c, std::ostream* out) { *out << c.name; }
+
+class KRPodcastPlayerHeldEndTest : public KRPodcastPlayerTest, public testing::WithParamInterface<HeldEndCase> {};
+
+TEST_P(KRPodcastPlayerHeldEndTest, TheEndWaitsForTheThumbsRelease) {
+    const HeldEndCase& c = GetParam();
+    auto screen = openScreen(makePodcast());
+    playWithTimes(*screen, 100, 90);
+    ui::Slider& slider = *screen->slider();
+    ASSERT_TRUE(ui::testing::holdSlider(host(), slider, 95));
+    const double held = slider.value();
+
+    auto& ended = player();
+    if (c.playedToTheEnd) {
+        ended.end();
+        ASSERT_TRUE(runUntil([&] { return state() == KRPodcastPlayerStateStopped; }));
+    } else {
+        const int reads = ended.positionReads;
+        ended.current = 101.2;
+        ASSERT_TRUE(runUntil([&] { return ended.positionReads > reads; })) << "a refresh past the duration";
+    }
+    testsupport::drainMainLoop();
+    EXPECT_TRUE(onScreen(screen)) << "not closed under the pointer";
+    EXPECT_EQ(slider.value(), held);
+    EXPECT_TRUE(ended.seeks.empty());
+
+    const std::size_t playersBefore = players.size();
+    // Past the track's end the thumb stays at the end.
+    const double x = c.letGoAt >= 100 ? slider.xForValue(100) + 40 : slider.xForValue(c.letGoAt);
+    host().touchMove(slider.convertPointToView({x, slider.bounds().midY()}, nullptr));
+    host().touchUp();
+    testsupport::drainMainLoop();
+    if (c.closes) {
+        EXPECT_FALSE(onScreen(screen));
+        EXPECT_TRUE(ended.seeks.empty()) << "the release seeks nothing";
+        EXPECT_EQ(players.size(), playersBefore);
+        EXPECT_EQ(KRPodcastPlayerController::sharedInstance()->podcast(), nullptr);
+        return;
+    }
+    EXPECT_TRUE(onScreen(screen));
+    if (c.playedToTheEnd) {
+        ASSERT_EQ(players.size(), playersBefore + 1) << "the ended item is prepared again";
+        player().length = 100;
+        player().becomeReady();
+    }
+    ASSERT_TRUE(runUntil([&] { return state() == KRPodcastPlayerStatePlaying && !player().seeks.empty(); }));
+    EXPECT_NEAR(player().seeks.back(), c.letGoAt, 2);
+    EXPECT_TRUE(onScreen(screen));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, KRPodcastPlayerHeldEndTest,
+                         testing::Values(HeldEndCase{"PlayedToTheEndLetGoBefore", true, 30, false},
+                                         HeldEndCase{"PlayedToTheEndLetGoAtTheEnd", true, 100, true},
+                                         HeldEndCase{"PastTheDurationLetGoBefore", false, 30, false},
+                                         HeldEndCase{"PastTheDurationLetGoAtTheEnd", false, 100, true}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 // The desktop's media controls seek the episode's player (the one the
 // now-playing center holds): paused, the screen shows the new time at once
 // and then stands still until playing again.

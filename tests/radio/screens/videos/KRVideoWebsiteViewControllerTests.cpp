@@ -10,11 +10,13 @@
 #include <string_view>
 
 #include "platform/net/URLError.h"
+#include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/core/Application.h"
+#include "platform/ui/testing/ControlDrivers.h"
 #include "platform/ui/testing/TextInputDrivers.h"
 #include "platform/ui/text/Label.h"
 #include "radio/core/audio/KRRadioPlayerController.h"
@@ -165,6 +167,51 @@ TEST_F(KRVideoWebsiteTest, AFirstPageThatFailsShowsTheErrorsTextAndACancelledLoa
                                "Could not connect: Connection refused"));
     EXPECT_EQ(screen->dataState(), ui::ContentStateNoData);
     EXPECT_EQ(screen->noDataViewLabel()->text(), "La page n\u2019a pas pu \u00eatre charg\u00e9e.");
+}
+
+// The studio's page links to the video channel's page, which loads
+// inside: the bar names it as the menu does, and its left button goes back
+// to the studio's page, where the studio's title and the menu's button
+// return. Another page of the site keeps the studio's title, with the way
+// back.
+TEST_F(KRVideoWebsiteTest, AFollowedLinkIsNamedInTheBarAndLeadsBack) {
+    constexpr const char* kStudio = "http://127.0.0.1:8642/channel/live.html";
+    auto insertChannel = [](const char* identifier, const char* title, int order, const char* site) {
+        auto channel = std::dynamic_pointer_cast<KRVideoChannel>(radiotest::insert(
+            "VideoChannel", {{"identifier", identifier}, {"title", title}, {"order", order}, {"channelType", 2}}));
+        channel->setWebsiteURLString(site);
+        return channel;
+    };
+    insertChannel("tv", "Kestrel TV", 2, kSite);
+    auto studio = insertChannel("live", "Le studio en direct", 1, kStudio);
+    auto screen = KRVideoWebsiteViewController::initWithVideoChannel(studio, radiotest::sharedPlayers());
+    // The side panel's menu button, as the centre's root gets it.
+    auto menuButton = ui::BarButtonItem::withTitle("Menu", ui::BarButtonItemStyle::Plain, nullptr, "");
+    screen->navigationItem()->setLeftBarButtonItem(menuButton);
+    open(screen, {.navigation = true});
+    ASSERT_TRUE(loaded(*screen));
+    EXPECT_EQ(screen->navigationItem()->title(), "Le studio en direct");
+    EXPECT_EQ(screen->navigationItem()->leftBarButtonItem(), menuButton);
+
+    struct Step {
+        const char* link;
+        const char* title;
+    };
+    for (const Step step : {Step{kSite, "Kestrel TV"}, Step{"http://127.0.0.1:8642/channel/about.html",
+                                                               "Le studio en direct"}}) {
+        SCOPED_TRACE(step.link);
+        ASSERT_TRUE(ui::testing::followWebLink(*screen->webView(), *core::URL::parse(step.link)));
+        ASSERT_TRUE(runUntil([&] { return screen->dataState() == ui::ContentStateData && screen->pageBackItem(); }));
+        EXPECT_EQ(screen->navigationItem()->title(), step.title);
+        ASSERT_EQ(screen->navigationItem()->leftBarButtonItems().size(), 1u);
+        EXPECT_EQ(screen->navigationItem()->leftBarButtonItem(), screen->pageBackItem());
+
+        ASSERT_TRUE(ui::testing::tapBarButtonItem(host(), *screen->pageBackItem()));
+        ASSERT_TRUE(runUntil([&] { return screen->dataState() == ui::ContentStateData && !screen->pageBackItem(); }));
+        EXPECT_EQ(screen->webView()->request()->url().absoluteString(), kStudio);
+        EXPECT_EQ(screen->navigationItem()->title(), "Le studio en direct");
+        EXPECT_EQ(screen->navigationItem()->leftBarButtonItem(), menuButton);
+    }
 }
 
 TEST_F(KRVideoWebsiteTest, AChannelWithoutAddressNeverTouchesTheWebView) {
