@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include <gio/gio.h>
+
 #include "platform/core/formats/JSON.h"
 #include "platform/core/objects/Value.h"
 #include "platform/core/threads/RunLoop.h"
@@ -86,7 +88,35 @@ const char* accessibleReaderProgram() {
 #endif
 }
 
-AccessibleReader::AccessibleReader(int pid, const std::vector<std::string>& arguments) {
+// The process and the lines it wrote so far.
+struct AccessibleReader::Native {
+    GSubprocess* process = nullptr;
+    GDataInputStream* lines = nullptr;
+    GCancellable* cancellable = nullptr;
+    std::vector<std::string> received;
+    std::size_t taken = 0;
+    bool ended = false;
+
+    void readNext() {
+        g_data_input_stream_read_line_async(lines, G_PRIORITY_DEFAULT, cancellable, &Native::lineRead, this);
+    }
+
+    static void lineRead(GObject* source, GAsyncResult* result, gpointer data) {
+        auto* self = static_cast<Native*>(data);
+        gsize length = 0;
+        char* line = g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(source), result, &length, nullptr);
+        if (!line) {
+            self->ended = true;
+            return;
+        }
+        self->received.emplace_back(line, length);
+        g_free(line);
+        self->readNext();
+    }
+};
+
+AccessibleReader::AccessibleReader(int pid, const std::vector<std::string>& arguments)
+    : native_(std::make_unique<Native>()) {
     const char* program = accessibleReaderProgram();
     if (!program) {
         failure_ = "the accessibility reader was not built (libatspi2.0-dev is missing)";
@@ -98,84 +128,68 @@ AccessibleReader::AccessibleReader(int pid, const std::vector<std::string>& argu
 }
 
 AccessibleReader::AccessibleReader(const std::vector<std::string>& command,
-                                   const std::vector<std::pair<std::string, std::string>>& environment) {
+                                   const std::vector<std::pair<std::string, std::string>>& environment)
+    : native_(std::make_unique<Native>()) {
     start(command, environment);
 }
 
 void AccessibleReader::start(const std::vector<std::string>& command,
                              const std::vector<std::pair<std::string, std::string>>& environment) {
-    process_ = startChildProcess(
+    native_->process = startChildProcess(
         command,
         {.flags = GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_MERGE),
          .outputFile = {},
          .environment = environment},
         failure_);
-    if (!process_) return;
-    lines_ = g_data_input_stream_new(g_subprocess_get_stdout_pipe(process_));
-    cancellable_ = g_cancellable_new();
-    readNext();
+    if (!native_->process) return;
+    native_->lines = g_data_input_stream_new(g_subprocess_get_stdout_pipe(native_->process));
+    native_->cancellable = g_cancellable_new();
+    native_->readNext();
 }
 
 int AccessibleReader::pid() const {
-    const char* identifier = process_ ? g_subprocess_get_identifier(process_) : nullptr;
+    const char* identifier = native_->process ? g_subprocess_get_identifier(native_->process) : nullptr;
     return identifier ? std::atoi(identifier) : 0;
 }
 
 AccessibleReader::~AccessibleReader() {
-    if (cancellable_) g_cancellable_cancel(cancellable_);
+    if (native_->cancellable) g_cancellable_cancel(native_->cancellable);
     // The pending read ends (cancelled) before the stream goes.
-    if (lines_) core::RunLoop::main().runUntil([&] { return ended_; }, 5);
-    endChildProcess(process_);
-    if (lines_) g_object_unref(lines_);
-    if (cancellable_) g_object_unref(cancellable_);
-}
-
-void AccessibleReader::readNext() {
-    g_data_input_stream_read_line_async(lines_, G_PRIORITY_DEFAULT, cancellable_, &AccessibleReader::lineRead, this);
-}
-
-void AccessibleReader::lineRead(GObject* source, GAsyncResult* result, gpointer data) {
-    auto* self = static_cast<AccessibleReader*>(data);
-    gsize length = 0;
-    char* line = g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(source), result, &length, nullptr);
-    if (!line) {
-        self->ended_ = true;
-        return;
-    }
-    self->received_.emplace_back(line, length);
-    g_free(line);
-    self->readNext();
+    if (native_->lines) core::RunLoop::main().runUntil([&] { return native_->ended; }, 5);
+    endChildProcess(native_->process);
+    if (native_->lines) g_object_unref(native_->lines);
+    if (native_->cancellable) g_object_unref(native_->cancellable);
 }
 
 std::optional<std::string> AccessibleReader::waitForLine(std::string_view prefix, double timeout) {
-    if (!process_) return std::nullopt;
+    if (!native_->process) return std::nullopt;
     std::optional<std::string> found;
     core::RunLoop::main().runUntil(
         [&] {
-            for (; taken_ < received_.size(); ++taken_) {
-                if (received_[taken_].rfind(prefix, 0) == 0) {
-                    found = received_[taken_++];
+            for (; native_->taken < native_->received.size(); ++native_->taken) {
+                if (native_->received[native_->taken].rfind(prefix, 0) == 0) {
+                    found = native_->received[native_->taken++];
                     return true;
                 }
             }
-            return ended_;
+            return native_->ended;
         },
         timeout);
     return found;
 }
 
 bool AccessibleReader::waitForExit(double timeout) {
-    if (!process_) return false;
-    if (!core::RunLoop::main().runUntil([&] { return ended_; }, timeout)) return false;
+    if (!native_->process) return false;
+    if (!core::RunLoop::main().runUntil([&] { return native_->ended; }, timeout)) return false;
     // GIO reaps the process on the main context; it has no identifier then.
-    if (!core::RunLoop::main().runUntil([&] { return g_subprocess_get_identifier(process_) == nullptr; }, timeout))
+    if (!core::RunLoop::main().runUntil([&] { return g_subprocess_get_identifier(native_->process) == nullptr; }, timeout))
         return false;
-    return g_subprocess_get_if_exited(process_) && g_subprocess_get_exit_status(process_) == 0;
+    return g_subprocess_get_if_exited(native_->process) && g_subprocess_get_exit_status(native_->process) == 0;
 }
 
 std::string AccessibleReader::output() const {
     std::string text;
-    for (const std::string& line : received_) text += line + "\n";
+    for (const std::string& line : native_->received) text += line + "\n";
     return text;
 }
 

@@ -12,8 +12,7 @@
 //   field->becomeFirstResponder();
 //   EXPECT_TRUE(reader.waitForExit());
 
-#include <gio/gio.h>
-
+#include <memory>
 #include <optional>
 #include <set>
 #include <utility>
@@ -81,17 +80,11 @@ public:
     int pid() const;
 
 private:
+    struct Native;
     void start(const std::vector<std::string>& command,
                const std::vector<std::pair<std::string, std::string>>& environment);
-    static void lineRead(GObject* source, GAsyncResult* result, gpointer data);
-    void readNext();
 
-    GSubprocess* process_ = nullptr;
-    GDataInputStream* lines_ = nullptr;
-    GCancellable* cancellable_ = nullptr;
-    std::vector<std::string> received_;
-    std::size_t taken_ = 0;
-    bool ended_ = false;
+    std::unique_ptr<Native> native_;
     std::string failure_;
 };
 

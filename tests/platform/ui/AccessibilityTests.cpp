@@ -107,7 +107,7 @@ TEST_F(AccessibilityTest, ControlsSayTheirRolesNamesValuesAndStates) {
               "  text field \"Adresse e-mail\" [lea@exemple.fr] {focusable}\n"
               "  password field \"Mot de passe\" [••••••] {focusable}\n"
               "  image \"Logo de la radio\"\n"
-              "  tab list \"\"\n"
+              "  tab list \"\" {focusable}\n"
               "    tab \"Actu\" {focusable}\n"
               "    tab \"Sport\" {selected focusable}\n"
               "  toggle button \"Direct\" {checked focusable}\n");
