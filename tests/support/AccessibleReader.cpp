@@ -42,11 +42,11 @@ std::vector<AccessibleElement> parseAccessibleElements(const std::string& line) 
 bool looksEnglish(std::string_view name) {
     // Words of English that a French screen never shows (none that French
     // shares: "page", "image", "volume", "menu", "radio" are both).
-    static const char* const kWords[] = {"back",  "cancel",   "done",     "play",    "pause",    "share",  "search",
-                                         "settings", "close", "edit",     "delete",  "loading",  "previous", "next",
-                                         "login", "sign",     "password", "username", "profile", "home",   "more",
-                                         "button", "untitled", "unnamed", "the",     "and",      "your",   "open",
-                                         "save",  "send",     "screen",   "list",    "welcome",  "error",  "retry"};
+    static const char* const kWords[] = {
+        "back",    "cancel", "done",    "play",     "pause",    "share",   "search", "settings", "close",
+        "edit",    "delete", "loading", "previous", "next",     "login",   "sign",   "password", "username",
+        "profile", "home",   "more",    "button",   "untitled", "unnamed", "the",    "and",      "your",
+        "open",    "save",   "send",    "screen",   "list",     "welcome", "error",  "retry"};
     std::string word;
     auto check = [&] {
         bool english = false;
@@ -68,13 +68,14 @@ bool isNamed(std::string_view name) {
     if (name.find_first_not_of(" \n\t") == std::string_view::npos) return false;
     // A type's name: one word, "Gtk..." or the node widget's.
     bool oneWord = name.find(' ') == std::string_view::npos;
-    return !(oneWord && (name.rfind("Gtk", 0) == 0 || name.rfind("KestrelAccessible", 0) == 0 ||
-                         name.rfind("WebKit", 0) == 0));
+    return !(oneWord &&
+             (name.rfind("Gtk", 0) == 0 || name.rfind("KestrelAccessible", 0) == 0 || name.rfind("WebKit", 0) == 0));
 }
 
 bool isControlRole(std::string_view role) {
-    static const char* const kRoles[] = {"push button", "toggle button", "switch", "check box", "text",
-                                         "password text", "slider", "list item", "page tab", "link", "entry"};
+    static const char* const kRoles[] = {"push button", "toggle button", "switch", "check box",
+                                         "text",        "password text", "slider", "list item",
+                                         "page tab",    "link",          "entry"};
     for (const char* candidate : kRoles)
         if (role == candidate) return true;
     return false;
@@ -135,12 +136,12 @@ AccessibleReader::AccessibleReader(const std::vector<std::string>& command,
 
 void AccessibleReader::start(const std::vector<std::string>& command,
                              const std::vector<std::pair<std::string, std::string>>& environment) {
-    native_->process = startChildProcess(
-        command,
-        {.flags = GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_MERGE),
-         .outputFile = {},
-         .environment = environment},
-        failure_);
+    native_->process =
+        startChildProcess(command,
+                          {.flags = GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_MERGE),
+                           .outputFile = {},
+                           .environment = environment},
+                          failure_);
     if (!native_->process) return;
     native_->lines = g_data_input_stream_new(g_subprocess_get_stdout_pipe(native_->process));
     native_->cancellable = g_cancellable_new();
@@ -182,7 +183,8 @@ bool AccessibleReader::waitForExit(double timeout) {
     if (!native_->process) return false;
     if (!core::RunLoop::main().runUntil([&] { return native_->ended; }, timeout)) return false;
     // GIO reaps the process on the main context; it has no identifier then.
-    if (!core::RunLoop::main().runUntil([&] { return g_subprocess_get_identifier(native_->process) == nullptr; }, timeout))
+    if (!core::RunLoop::main().runUntil([&] { return g_subprocess_get_identifier(native_->process) == nullptr; },
+                                        timeout))
         return false;
     return g_subprocess_get_if_exited(native_->process) && g_subprocess_get_exit_status(native_->process) == 0;
 }

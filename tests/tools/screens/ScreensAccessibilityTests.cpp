@@ -54,8 +54,9 @@ TEST_P(ScreensAccessibility, EveryControlHasAFrenchName) {
     std::string faults;
     for (const ui::AccessibilityNode* node : tree.flatten()) {
         if (!node->view) continue;
-        std::string where = node->view->objectClass().name() + " " + std::string(ui::accessibilityRoleName(node->role)) +
-                            " at " + std::to_string(static_cast<int>(node->frame.minX())) + "," +
+        std::string where = node->view->objectClass().name() + " " +
+                            std::string(ui::accessibilityRoleName(node->role)) + " at " +
+                            std::to_string(static_cast<int>(node->frame.minX())) + "," +
                             std::to_string(static_cast<int>(node->frame.minY()));
         if (node->isControl() && node->name.find_first_not_of(" \n") == std::string::npos)
             faults += "nameless: " + where + "\n";
@@ -63,8 +64,7 @@ TEST_P(ScreensAccessibility, EveryControlHasAFrenchName) {
         // text's name is the data it shows (a song's title may be English).
         bool named = (node->isControl() && node->role != ui::AccessibilityRole::ListItem) ||
                      node->role == ui::AccessibilityRole::Heading;
-        if (named && testsupport::looksEnglish(node->name))
-            faults += "English: \"" + node->name + "\" " + where + "\n";
+        if (named && testsupport::looksEnglish(node->name)) faults += "English: \"" + node->name + "\" " + where + "\n";
     }
     EXPECT_EQ(faults, "") << tree.describe();
 }
@@ -121,7 +121,8 @@ TEST_P(ScreensReadAloud, EveryControlOnTheBusHasAFrenchName) {
         }
         if (e.role != "application" && !e.name.empty() && !testsupport::isNamed(e.name))
             faults += "a type's name: " + e.role + " \"" + e.name + "\"\n";
-        if (testsupport::looksEnglish(e.name) && e.role != "list item" && e.role != "label")
+        // The tool names no program (GTK says "Unnamed"); the applications name theirs.
+        if (testsupport::looksEnglish(e.name) && e.role != "list item" && e.role != "label" && e.role != "application")
             faults += "English: " + e.role + " \"" + e.name + "\"\n";
     }
     EXPECT_EQ(faults, "") << tree;
