@@ -9,7 +9,9 @@ NEWS_FAMILIES). A rule
 names the folders it holds for (`sources`, a path prefix each), the
 includes it forbids (`forbidden`, path prefixes) and, where a folder may
 include only some others, the ones it allows (`allowed`); `exceptions` are
-the includes it lets through, each with its reason in the rule's text. The
+the includes it lets through, each with its reason in the rule's text;
+`skip_scenarios` leaves the scenarios out of its sources, `only_scenarios`
+holds it for them alone. The
 checked files are the C++ sources and headers of platform/, libs/, news/,
 radio/ and tools/; an include is `#include "path"`, written from the top
 of the tree. Each broken rule is printed as
@@ -34,9 +36,9 @@ UI_SIBLINGS = ["controllers", "controls", "text", "lists", "sheets", "nib", "ges
 
 # The radio's screen families and the families each may include besides
 # itself (radio/screens/README.md): everything stands on base; the player
-# is embedded by the screens that show it; the shell holds them all. The
-# scenarios (<Screen>.scenario.cpp and scenarios/) are not screens: they
-# may open any family.
+# is embedded by the screens that show it; the shell holds them all. A
+# family's scenarios (<Screen>.scenario.cpp) include the same families and
+# what the scenarios share (scenarios/), which includes only base.
 RADIO_FAMILIES = {
     "base": [],
     "player": ["base"],
@@ -100,6 +102,15 @@ def radio_family_rules():
                     + (", ".join(f"{f}/" for f in allowed) if allowed else "their own family")
                     + " among the radio's screen families",
         })
+        rules.append({
+            "sources": [f"radio/screens/{family}/"],
+            "only_scenarios": True,
+            "forbidden": ["radio/screens/"],
+            "allowed": [f"radio/screens/{f}/" for f in [family] + allowed + ["scenarios"]],
+            "rule": f"the radio's {family} scenarios include only "
+                    + ", ".join(f"{f}/" for f in allowed + ["scenarios"])
+                    + " among the radio's screen folders, as its screens",
+        })
     return rules
 
 
@@ -159,6 +170,12 @@ RULES = platform_rules() + [
         "rule": "the radio's core lies below the radio's screens and application",
     },
     {
+        # The share texts take the radio they name, not the player holding it.
+        "sources": ["radio/core/model/"],
+        "forbidden": ["radio/core/audio/"],
+        "rule": "the radio's model includes no audio controller",
+    },
+    {
         "sources": ["news/screens/", "radio/screens/"],
         "forbidden": ["news/app/", "radio/app/"],
         "rule": "the screens lie below the applications",
@@ -176,6 +193,14 @@ RULES = platform_rules() + [
         "forbidden": ["platform/uiwindow/"],
         "rule": "only the applications (radio/app, news/app) and kestrel-screens (tools/screens) include the window host",
     },
+    {
+        # What opens a family's screens sits beside that family
+        # (<family>/KR<Family>ScenarioSupport.h).
+        "sources": ["radio/screens/scenarios/"],
+        "forbidden": ["radio/screens/"],
+        "allowed": ["radio/screens/base/", "radio/screens/scenarios/"],
+        "rule": "what the radio's scenarios share includes no screen family but base/",
+    },
 ] + radio_family_rules() + news_family_rules()
 
 
@@ -187,6 +212,8 @@ def applies(rule, path):
     if not any(path.startswith(prefix) for prefix in rule["sources"]):
         return False
     if any(path.startswith(prefix) for prefix in rule.get("except_sources", [])):
+        return False
+    if rule.get("only_scenarios") and not is_scenario(path):
         return False
     return not (rule.get("skip_scenarios") and is_scenario(path))
 

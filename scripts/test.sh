@@ -54,16 +54,25 @@ echo "==> test"
 # Each GoogleTest case is one CTest test (gtest_discover_tests), so tests run
 # in parallel processes and a hanging one is stopped by its own timeout.
 # Arguments given to this script select tests (ctest -R ...): then every
-# selected test runs once, under the real clock.
+# selected test runs once, under the real clock. Each run writes its tests'
+# times (JUnit), and the ten slowest are printed at the end.
+junit_dir="$(cd "$BUILD_DIR" && pwd)/Testing"
+mkdir -p "$junit_dir"
+junit_files=("$junit_dir/junit-real-clock.xml" "$junit_dir/junit-moved-clock.xml")
+rm -f "${junit_files[@]}"
+status=0
 if [ "$#" -gt 0 ] || [ "${#moved_clock[@]}" -eq 0 ]; then
   ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$JOBS" \
-    --timeout "$TEST_TIMEOUT" --no-tests=error "$@"
-  exit 0
+    --timeout "$TEST_TIMEOUT" --no-tests=error --output-junit "${junit_files[0]}" "$@" || status=$?
+else
+  ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$JOBS" \
+    --timeout "$TEST_TIMEOUT" --no-tests=error -LE "$MOVED_CLOCK_TESTS" --output-junit "${junit_files[0]}" ||
+    status=$?
+  echo "==> test under a moved clock ($MOVED_CLOCK)"
+  "${moved_clock[@]}" ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$JOBS" \
+    --timeout "$TEST_TIMEOUT" --no-tests=error -L "$MOVED_CLOCK_TESTS" --output-junit "${junit_files[1]}" ||
+    status=$?
 fi
-status=0
-ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$JOBS" \
-  --timeout "$TEST_TIMEOUT" --no-tests=error -LE "$MOVED_CLOCK_TESTS" || status=$?
-echo "==> test under a moved clock ($MOVED_CLOCK)"
-"${moved_clock[@]}" ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$JOBS" \
-  --timeout "$TEST_TIMEOUT" --no-tests=error -L "$MOVED_CLOCK_TESTS" || status=$?
+echo "==> the slowest tests"
+python3 scripts/slowest-tests.py "${junit_files[@]}" || true
 exit "$status"

@@ -11,16 +11,22 @@
 //     300 ms, which holds on an idle machine only);
 //   - first frame, first launch: 5 starts with a fresh home each (the
 //     loading screen) against bare_window (aim: at most 1.5x);
-//   - VmRSS ten seconds into playing the development server's stream,
-//     against bare_window's ten seconds after its first frame (aim: at most
-//     80 MB; WebKit's web process, when there is one, is a process apart and
-//     not counted).
+//   - memory ten seconds into playing the development server's stream,
+//     against bare_window's ten seconds after its first frame: resident
+//     and private, of the program with every process it started (WebKit's
+//     web and network processes, when there are any, told apart; aim: the
+//     program's resident at most the bare window's + 45 MB).
 // A first frame is timed from just before the program is started to the
 // end of its first frame on the X server (GDK's frame clock "after-paint"
 // of the frame that drew it), both on the boot-time clock.
-// GTK is told to draw without GL (GSK_RENDERER=cairo, GDK_DEBUG=gl-disable,
-// GTK_A11Y=none), as the window host's tests and benchmark run it; the
-// sound goes to a fakesink in real time.
+// Each figure is measured in the configuration a person runs (GTK's
+// settings left alone: the renderer the program chooses, the
+// accessibility bus), then again with GTK told to draw with Cairo without
+// GL and without the accessibility bus (GSK_RENDERER=cairo,
+// GDK_DEBUG=gl-disable, GTK_A11Y=none, as the window host's tests run it),
+// the bare window in the same configuration each time; with --gl, a third
+// time with GTK's GL renderer asked for (GSK_RENDERER=gl). The sound goes
+// to a fakesink in real time.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,9 +72,38 @@ void report(const char* figure, double value, double reference, const char* unit
         std::snprintf(buffer, sizeof buffer, "%s<= %.0f %s", aim.empty() ? "" : ", ", aimValue, unit);
         aim += buffer;
     }
-    std::printf("%-44s %8.1f %s  reference %8.1f %s  ratio %5.2f  aim %s  %s\n", figure, value, unit, reference, unit,
+    std::printf("%-58s %8.1f %s  reference %8.1f %s  ratio %5.2f  aim %s  %s\n", figure, value, unit, reference, unit,
                 ratio, aim.c_str(), met ? "met" : "NOT met");
     std::fflush(stdout);
+}
+
+void reportMemory(const char* configuration, const benchsupport::ProgramMemory& app, double playing,
+                  const benchsupport::ProgramMemory& bare) {
+    std::string figure = std::string(playing == 1 ? "memory 10 s into playing" : "memory 10 s in, NOT playing") + " [" +
+                         configuration + "]";
+    double aim = bare.application.residentMB + 45;
+    bool met = playing == 1 && app.application.processes > 0 && bare.application.processes > 0 &&
+               app.application.residentMB <= aim;
+    std::printf(
+        "%-58s resident %6.1f MB private %6.1f MB (%d processes)  bare window %6.1f / %6.1f MB  "
+        "aim resident <= bare + 45 MB (%.1f)  %s\n",
+        figure.c_str(), app.application.residentMB, app.application.privateMB, app.application.processes,
+        bare.application.residentMB, bare.application.privateMB, aim, met ? "met" : "NOT met");
+    if (app.web.processes + app.network.processes > 0)
+        std::printf("%-58s web process %6.1f / %6.1f MB, network process %6.1f / %6.1f MB (resident / private)\n", "",
+                    app.web.residentMB, app.web.privateMB, app.network.residentMB, app.network.privateMB);
+    std::fflush(stdout);
+}
+
+// Starts `command` with KESTREL_BENCH_REPORT=rss:10 and reads its memory
+// when it reports; `playing` gets the figure after "playing " (-1 when none).
+benchsupport::ProgramMemory memoryTenSecondsIn(const std::string& command, double* playing) {
+    benchsupport::HeldProgram program("KESTREL_BENCH_HOLD=1 KESTREL_BENCH_REPORT=rss:10 " + command + " 2>/dev/null");
+    benchsupport::ProgramMemory memory;
+    if (program.waitFor("rss-kb ", 90)) memory = benchsupport::memoryOf(program.pid());
+    if (playing) *playing = valueAfter(program.output(), "playing ");
+    program.finish();
+    return memory;
 }
 
 }  // namespace
@@ -83,7 +118,7 @@ int main(int argc, char** argv) {
     }
     std::string h = home;
     benchsupport::useHome(h);
-    benchsupport::setApplicationEnvironment();
+    benchsupport::setApplicationEnvironment(benchsupport::Configuration::Cairo);
 
     auto server = benchsupport::startDevServer(KESTREL_DEVSERVER_PROGRAM, h + "/server.log");
     if (!server) {
@@ -99,36 +134,45 @@ int main(int argc, char** argv) {
 
     std::string bare = std::string("'") + KESTREL_BARE_WINDOW_PROGRAM + "'";
 
-    // Second launch: the stored lists, the side panel.
-    std::vector<double> app, reference;
-    for (int i = 0; i < kRuns; ++i) {
-        app.push_back(firstFrame("KESTREL_BENCH_REPORT=first-frame:panel " + program));
-        reference.push_back(firstFrame("KESTREL_BENCH_REPORT=first-frame " + bare));
-    }
-    double secondLaunch = median(app), bareFrame = median(reference);
-    report("first frame, second launch (median of 5)", secondLaunch, bareFrame, "ms", 2.0, 0);
-    report("  the same against 300 ms (an idle machine's)", secondLaunch, bareFrame, "ms", 0, 300);
+    auto configurations = benchsupport::configurationsFor(argc, argv);
+    for (auto configuration : configurations) {
+        benchsupport::setApplicationEnvironment(configuration);
+        std::string name = benchsupport::nameOf(configuration);
+        auto figure = [&](const char* text) { return std::string(text) + " [" + name + "]"; };
 
-    // First launch: a fresh home each time, the loading screen.
-    app.clear();
-    reference.clear();
-    for (int i = 0; i < kRuns; ++i) {
-        std::string fresh = h + "/first" + std::to_string(i);
-        run("mkdir -p -m 700 '" + fresh + "/config' '" + fresh + "/cache' '" + fresh + "/data'");
-        app.push_back(firstFrame("XDG_CONFIG_HOME='" + fresh + "/config' XDG_CACHE_HOME='" + fresh +
-                                 "/cache' XDG_DATA_HOME='" + fresh + "/data' KESTREL_BENCH_REPORT=first-frame " +
-                                 program));
-        reference.push_back(firstFrame("KESTREL_BENCH_REPORT=first-frame " + bare));
-    }
-    report("first frame, first launch (median of 5)", median(app), median(reference), "ms", 1.5, 0);
+        // Second launch: the stored lists, the side panel.
+        std::vector<double> app, reference;
+        for (int i = 0; i < kRuns; ++i) {
+            app.push_back(firstFrame("KESTREL_BENCH_REPORT=first-frame:panel " + program));
+            reference.push_back(firstFrame("KESTREL_BENCH_REPORT=first-frame " + bare));
+        }
+        double secondLaunch = median(app), bareFrame = median(reference);
+        report(figure("first frame, second launch (median of 5)").c_str(), secondLaunch, bareFrame, "ms", 2.0, 0);
+        report(figure("  the same against 300 ms (an idle machine's)").c_str(), secondLaunch, bareFrame, "ms", 0, 300);
 
-    // Memory while the stream plays.
-    std::string out = run("KESTREL_BENCH_REPORT=rss:10 " + program + " 2>/dev/null");
-    double rss = valueAfter(out, "rss-kb ") / 1024;
-    double playing = valueAfter(out, "playing ");
-    double bareRss = valueAfter(run("KESTREL_BENCH_REPORT=rss:10 " + bare + " 2>/dev/null"), "rss-kb ") / 1024;
-    report(playing == 1 ? "VmRSS 10 s into playing the stream" : "VmRSS 10 s in, the stream NOT playing", rss, bareRss,
-           "MB", 0, 80);
+        // First launch: a fresh home each time, the loading screen.
+        app.clear();
+        reference.clear();
+        for (int i = 0; i < kRuns; ++i) {
+            std::string fresh = h + "/first-" + name + std::to_string(i);
+            run("mkdir -p -m 700 '" + fresh + "/config' '" + fresh + "/cache' '" + fresh + "/data'");
+            app.push_back(firstFrame("XDG_CONFIG_HOME='" + fresh + "/config' XDG_CACHE_HOME='" + fresh +
+                                     "/cache' XDG_DATA_HOME='" + fresh + "/data' KESTREL_BENCH_REPORT=first-frame " +
+                                     program));
+            reference.push_back(firstFrame("KESTREL_BENCH_REPORT=first-frame " + bare));
+        }
+        report(figure("first frame, first launch (median of 5)").c_str(), median(app), median(reference), "ms", 1.5, 0);
+
+        // Memory while the stream plays.
+        double playing = -1;
+        auto appMemory = memoryTenSecondsIn(program, &playing);
+        auto bareMemory = memoryTenSecondsIn(bare, nullptr);
+        reportMemory(name.c_str(), appMemory, playing, bareMemory);
+        if (configuration == benchsupport::Configuration::Defaults)
+            std::printf(
+                "  (with GTK's defaults the bare window draws with GL, the application with the renderer it "
+                "chose: Cairo unless GSK_RENDERER is set; the cairo line compares like with like)\n");
+    }
 
     benchsupport::stop(*server);
     run("rm -rf '" + h + "'");

@@ -6,7 +6,8 @@
 //       boot-time clock, in ms) when its first frame has been handed to the
 //       display (the end of the frame that drew it), then ends;
 //   KESTREL_BENCH_REPORT=rss:SECONDS   prints "rss-kb N" (VmRSS) SECONDS
-//       after its first frame, then ends.
+//       after its first frame, then (with KESTREL_BENCH_HOLD=1, until its
+//       standard input ends) ends.
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -55,6 +56,10 @@ void afterPaint(GdkFrameClock*, gpointer) {
         static_cast<guint>(rssDelay * 1000),
         [](gpointer) -> gboolean {
             std::printf("rss-kb %ld\n", residentKilobytes());
+            std::fflush(stdout);
+            // The benchmark reads the memory meanwhile (KESTREL_BENCH_HOLD=1).
+            if (const char* hold = std::getenv("KESTREL_BENCH_HOLD"); hold && std::strcmp(hold, "1") == 0)
+                while (std::fgetc(stdin) != EOF) {}
             done = true;
             return G_SOURCE_REMOVE;
         },

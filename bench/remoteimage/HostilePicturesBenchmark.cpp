@@ -1,4 +1,9 @@
 // Pictures from a server that means to cost, from one run (a plain program):
+// large pictures in small files, JPEGs of many or repeated scans, PNG data
+// that stops short, chunks that declare more than the file holds, text
+// chunks that inflate to 7.9 MB each, thin pictures (16 x 1,000,000),
+// progressive JPEGs whose coefficients alone take 96 MB (padded) or 128 MB
+// (CMYK):
 //   - each hostile picture through the remote images' decoding, for a view
 //     of 100 x 100 points at scale 2, and through gfx::Image::fromData at
 //     the file's own size (local files and direct callers): its processor
@@ -86,6 +91,9 @@ hostile::Bytes repeatedScanOf(std::size_t bytes) {
 }
 
 std::vector<Hostile> hostilePictures() {
+    const hostile::Bytes flat64 = hostile::flatPNG(64, 64, 0x4080c0ff);
+    const hostile::Bytes fullColour =
+        hostile::jpeg(4096, 4096, {.progressive = true, .fullChroma = true, .quality = 30});
     return {
         {"PNG 4096x4096", hostile::flatPNG(4096, 4096, 0x4080c0ff)},
         {"interlaced PNG 4096x4096", hostile::flatPNG(4096, 4096, 0x4080c0ff, {.interlaced = true})},
@@ -99,6 +107,21 @@ std::vector<Hostile> hostilePictures() {
         // Valid, 12 scans each over every coefficient: stopped by the
         // processor limit of the remote images.
         {"arithmetic progressive JPEG 2896x2896, dense", hostile::denseRefinementJPEG(2896, 2896, true), false},
+        // Chunks that declare more than the file holds, and text that
+        // inflates to 7.9 MB a chunk.
+        {"PNG of 57 bytes, sCAL declaring 2 GB", hostile::pngDeclaringChunk("sCAL", 0x7fffffff)},
+        {"PNG of 549 bytes, tEXt declaring 470 MB", hostile::pngDeclaringChunk("tEXt", 470000000, 508)},
+        {"PNG 64x64, 100 zTXt of 7.9 MB", hostile::withTextChunks(flat64, 100, 7900000, true)},
+        {"PNG 64x64, 400 zTXt of 7.9 MB", hostile::withTextChunks(flat64, 400, 7900000, true)},
+        // Thin pictures, each 64 MB whole.
+        {"PNG 16x1000000", hostile::flatPNG(16, 1000000, 0x4080c0ff)},
+        {"PNG 1000000x16", hostile::flatPNG(1000000, 16, 0x4080c0ff)},
+        // Coefficients allocated before any scan: 96 MB in full colour
+        // (padded to weigh what once bought that budget), 128 MB in CMYK.
+        {"progressive JPEG 4096x4096 4:4:4, padded by 150 KB",
+         hostile::paddedJPEG(fullColour, fullColour.size() + 150 * 1024)},
+        {"progressive CMYK JPEG 4096x4096",
+         hostile::jpeg(4096, 4096, {.progressive = true, .cmyk = true, .quality = 30})},
     };
 }
 
@@ -111,7 +134,7 @@ bool measureEach(const std::vector<Hostile>& pictures) {
     bool allMet = true;
     const double shown = kShownPoints * kScreenScale;
     std::printf("each hostile picture: processor time (aim: at most %.0f s)\n", kAimSeconds);
-    std::printf("  %-44s %9s  %-22s %-22s %s\n", "picture", "bytes", "remote, 200x200 shown", "gfx::Image::fromData",
+    std::printf("  %-50s %9s  %-22s %-22s %s\n", "picture", "bytes", "remote, 200x200 shown", "gfx::Image::fromData",
                 "aim");
     for (const Hostile& picture : pictures) {
         double start = threadSeconds();
@@ -136,7 +159,7 @@ bool measureEach(const std::vector<Hostile>& pictures) {
             std::snprintf(directText, sizeof directText, "%.3f s %s", directSeconds, directOutcome.c_str());
         else
             std::snprintf(directText, sizeof directText, "not measured");
-        std::printf("  %-44s %9zu  %-22s %-22s %s\n", picture.name.c_str(), picture.bytes.size(), remoteText,
+        std::printf("  %-50s %9zu  %-22s %-22s %s\n", picture.name.c_str(), picture.bytes.size(), remoteText,
                     directText, met ? "met" : "NOT met");
     }
     return allMet;

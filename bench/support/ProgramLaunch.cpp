@@ -1,7 +1,12 @@
 #include "bench/support/ProgramLaunch.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstdio>
@@ -54,7 +59,13 @@ std::optional<int> rerunUnderXvfb(const char* marker, int argc, char** argv) {
     char path[4096];
     ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
     if (length > 0) self.assign(path, static_cast<std::size_t>(length));
-    std::string command = "xvfb-run -a -s '-screen 0 1024x768x24' " + shellQuoted(self);
+    // A desktop's session bus, as a person's programs have (GTK's
+    // accessibility joins it), when there is none.
+    std::string command =
+        std::getenv("DBUS_SESSION_BUS_ADDRESS") || std::system("command -v dbus-run-session >/dev/null 2>&1") != 0
+            ? ""
+            : "dbus-run-session -- ";
+    command += "xvfb-run -a -s '-screen 0 1024x768x24' " + shellQuoted(self);
     for (int i = 1; i < argc; ++i) command += ' ' + shellQuoted(argv[i]);
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
@@ -80,11 +91,184 @@ std::optional<DevServer> startDevServer(const std::string& program, const std::s
     return server;
 }
 
-void setApplicationEnvironment() {
-    setenv("GSK_RENDERER", "cairo", 1);
-    setenv("GDK_DEBUG", "gl-disable", 1);
-    setenv("GTK_A11Y", "none", 1);
+std::vector<Configuration> configurationsFor(int argc, char** argv) {
+    std::vector<Configuration> configurations = {Configuration::Defaults, Configuration::Cairo};
+    if (argc > 1 && std::strcmp(argv[1], "--gl") == 0) configurations.push_back(Configuration::GL);
+    return configurations;
+}
+
+const char* nameOf(Configuration configuration) {
+    switch (configuration) {
+        case Configuration::Defaults:
+            return "defaults";
+        case Configuration::Cairo:
+            return "cairo";
+        case Configuration::GL:
+            return "gl";
+    }
+    return "";
+}
+
+void setApplicationEnvironment(Configuration configuration) {
+    unsetenv("GSK_RENDERER");
+    unsetenv("GDK_DEBUG");
+    unsetenv("GTK_A11Y");
+    if (configuration == Configuration::Cairo) {
+        setenv("GSK_RENDERER", "cairo", 1);
+        setenv("GDK_DEBUG", "gl-disable", 1);
+        setenv("GTK_A11Y", "none", 1);
+    } else if (configuration == Configuration::GL) {
+        setenv("GSK_RENDERER", "gl", 1);
+    }
     setenv("KESTREL_AUDIO_SINK", "fakesink sync=true", 1);
+}
+
+namespace {
+
+// The kB of the fields of /proc/PID/smaps_rollup: Rss, and the private ones.
+void addMemoryOf(long pid, Memory& memory) {
+    std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/smaps_rollup").c_str(), "r");
+    if (!file) return;
+    char line[256];
+    while (std::fgets(line, sizeof line, file)) {
+        if (std::strncmp(line, "Rss:", 4) == 0) memory.residentMB += std::strtod(line + 4, nullptr) / 1024;
+        if (std::strncmp(line, "Private_Clean:", 14) == 0) memory.privateMB += std::strtod(line + 14, nullptr) / 1024;
+        if (std::strncmp(line, "Private_Dirty:", 14) == 0) memory.privateMB += std::strtod(line + 14, nullptr) / 1024;
+    }
+    std::fclose(file);
+    ++memory.processes;
+}
+
+// The parent and name of every process.
+struct ProcessEntry {
+    long pid, parent;
+    std::string name;
+};
+std::vector<ProcessEntry> processes() {
+    std::vector<ProcessEntry> all;
+    DIR* proc = opendir("/proc");
+    if (!proc) return all;
+    while (dirent* entry = readdir(proc)) {
+        char* end = nullptr;
+        long pid = std::strtol(entry->d_name, &end, 10);
+        if (pid <= 0 || *end) continue;
+        std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+        if (!file) continue;
+        char text[1024] = {};
+        std::size_t n = std::fread(text, 1, sizeof text - 1, file);
+        std::fclose(file);
+        text[n] = 0;
+        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+        char* open = std::strchr(text, '(');
+        char* close = std::strrchr(text, ')');
+        if (!open || !close || close < open) continue;
+        long parent = std::strtol(close + 4, nullptr, 10);
+        all.push_back({pid, parent, std::string(open + 1, close)});
+    }
+    closedir(proc);
+    return all;
+}
+
+}  // namespace
+
+ProgramMemory memoryOf(long pid) {
+    ProgramMemory memory;
+    auto all = processes();
+    std::vector<ProcessEntry> tree;
+    for (const auto& p : all)
+        if (p.pid == pid) tree.push_back(p);
+    for (std::size_t i = 0; i < tree.size(); ++i)
+        for (const auto& p : all)
+            if (p.parent == tree[i].pid) tree.push_back(p);
+    for (const auto& p : tree) {
+        // The kernel keeps 15 characters of a name.
+        if (p.name.starts_with("WebKitWebProces"))
+            addMemoryOf(p.pid, memory.web);
+        else if (p.name.starts_with("WebKitNetworkPr"))
+            addMemoryOf(p.pid, memory.network);
+        else
+            addMemoryOf(p.pid, memory.application);
+    }
+    return memory;
+}
+
+HeldProgram::HeldProgram(const std::string& command) {
+    int input[2], output[2];
+    if (pipe2(input, O_CLOEXEC) != 0) return;
+    if (pipe2(output, O_CLOEXEC) != 0) {
+        close(input[0]);
+        close(input[1]);
+        return;
+    }
+    // env runs the command in the same process, after its variables.
+    std::string line = "exec env " + command;
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(input[0], 0);
+        dup2(output[1], 1);
+        execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(input[0]);
+    close(output[1]);
+    in_ = input[1];
+    out_ = output[0];
+    pid_ = child;
+    if (child < 0) finish(0);
+}
+
+HeldProgram::~HeldProgram() { finish(); }
+
+bool HeldProgram::readSome(double seconds) {
+    if (out_ < 0) return false;
+    pollfd entry{out_, POLLIN, 0};
+    if (poll(&entry, 1, static_cast<int>(seconds * 1000)) <= 0) return false;
+    char buffer[4096];
+    ssize_t n = read(out_, buffer, sizeof buffer);
+    if (n <= 0) {
+        close(out_);
+        out_ = -1;
+        return false;
+    }
+    output_.append(buffer, static_cast<std::size_t>(n));
+    return true;
+}
+
+bool HeldProgram::waitFor(const char* key, double seconds) {
+    double end = bootMilliseconds() + seconds * 1000;
+    for (;;) {
+        auto at = output_.find(key);
+        if (at != std::string::npos && output_.find('\n', at) != std::string::npos) return true;
+        double left = (end - bootMilliseconds()) / 1000;
+        if (left <= 0 || !readSome(left)) {
+            if (out_ < 0 || left <= 0) return false;
+        }
+    }
+}
+
+void HeldProgram::finish(double seconds) {
+    if (in_ >= 0) close(in_);
+    in_ = -1;
+    double end = bootMilliseconds() + seconds * 1000;
+    while (out_ >= 0) {
+        double left = (end - bootMilliseconds()) / 1000;
+        if (left <= 0) break;
+        readSome(left);
+    }
+    if (out_ >= 0) close(out_);
+    out_ = -1;
+    if (pid_ > 0) {
+        int status = 0;
+        while (waitpid(static_cast<pid_t>(pid_), &status, WNOHANG) == 0) {
+            if (bootMilliseconds() >= end) {
+                kill(static_cast<pid_t>(pid_), SIGTERM);
+                waitpid(static_cast<pid_t>(pid_), &status, 0);
+                break;
+            }
+            usleep(10000);
+        }
+    }
+    pid_ = -1;
 }
 
 void useHome(const std::string& home) {

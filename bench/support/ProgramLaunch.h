@@ -24,15 +24,69 @@ double median(std::vector<double> values);
 // `text` as one word of a shell command, whatever it holds.
 std::string shellQuoted(const std::string& text);
 // Unless `marker` is set in the environment: sets it and runs this program
-// again, with the same arguments, under xvfb-run, answering its exit status
+// again, with the same arguments, under xvfb-run (and dbus-run-session
+// where there is no session bus), answering its exit status
 // (the caller returns it). Answers nothing when this is already the run
 // under Xvfb.
 std::optional<int> rerunUnderXvfb(const char* marker, int argc, char** argv);
 
-// The environment the benches launch the applications in: GTK drawing
-// without GL and without the accessibility bus (as the window host's tests
-// run it), the audio to a fake sink that keeps time.
-void setApplicationEnvironment();
+// The configurations the benches launch the programs in:
+//   Defaults  what a person gets: GTK's settings left alone (the renderer
+//             the program chooses, the accessibility bus);
+//   Cairo     GTK drawing with Cairo and without GL and without the
+//             accessibility bus, as the window host's tests run it;
+//   GL        GTK's GL renderer asked for, the accessibility bus on.
+enum class Configuration { Defaults, Cairo, GL };
+// The configurations a bench measures: Defaults and Cairo, and GL after
+// them when its first argument is "--gl".
+std::vector<Configuration> configurationsFor(int argc, char** argv);
+// A short name for a figure's line ("defaults", "cairo", "gl").
+const char* nameOf(Configuration configuration);
+// Sets GTK's variables to `configuration` (and the audio to a fake sink
+// that keeps time).
+void setApplicationEnvironment(Configuration configuration = Configuration::Cairo);
+
+// The memory of a program and its descendants at one moment, from
+// /proc/PID/smaps_rollup: resident and private (clean and dirty) in MB,
+// WebKit's web and network processes apart from the rest.
+struct Memory {
+    double residentMB = 0;
+    double privateMB = 0;
+    int processes = 0;
+};
+struct ProgramMemory {
+    Memory application;  // the program and every other descendant
+    Memory web;          // WebKitWebProcess
+    Memory network;      // WebKitNetworkProcess
+};
+ProgramMemory memoryOf(long pid);
+
+// A program started through the shell (`exec` of `command`), its standard
+// output read here and its standard input a pipe this end holds: with
+// KESTREL_BENCH_HOLD=1 the programs wait, after their report line, until
+// that pipe closes, so that their memory can be read meanwhile.
+class HeldProgram {
+public:
+    explicit HeldProgram(const std::string& command);
+    ~HeldProgram();
+    HeldProgram(const HeldProgram&) = delete;
+    HeldProgram& operator=(const HeldProgram&) = delete;
+    long pid() const { return pid_; }
+    // Reads the output until a whole line holds `key` (true) or the
+    // output ends or `seconds` pass (false).
+    bool waitFor(const char* key, double seconds);
+    // What it printed so far.
+    const std::string& output() const { return output_; }
+    // Closes its input, reads the rest of its output (at most `seconds`,
+    // then it is killed) and reaps it.
+    void finish(double seconds = 30);
+
+private:
+    bool readSome(double seconds);
+    long pid_ = -1;
+    int in_ = -1, out_ = -1;
+    std::string output_;
+};
 // Makes `home`'s config, cache, data and run folders (private) and sets
 // the XDG variables to them, so the programs launched next keep their
 // files there.

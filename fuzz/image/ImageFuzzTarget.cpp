@@ -1,8 +1,10 @@
 // Image file bytes through gfx (gfx::Image::fromData, PNG and JPEG) and the
 // remote images' decoding step (RIImageDecoding: gfx within the
-// 16-megapixel limit, quiet on bytes that are no image). A picture decoded
-// has a size within its limit and its pixels; the remote step gives an
-// image only where gfx does, and then the same one, pixel for pixel.
+// 16-megapixel limit, quiet on bytes that are no image), whole and shown
+// at 32 x 32 pixels. A picture decoded has a size within its limit and its
+// pixels; shown small it is kept small whatever its shape; the remote step
+// gives an image only where gfx does, and then the same one, pixel for
+// pixel.
 
 #include <cstring>
 
@@ -18,6 +20,13 @@ int imageDecoders(const std::uint8_t* data, std::size_t size) {
         KESTREL_FUZZ_CHECK(image->pixelWidth() > 0 && image->pixelHeight() > 0, "a picture has a size");
         KESTREL_FUZZ_CHECK(std::uint64_t(image->pixelWidth()) * image->pixelHeight() <= gfx::Image::MaxPixels,
                            "gfx keeps its limit");
+    }
+    // Shown small, whatever its shape: at most what covers the view twice
+    // over for a picture of another shape, or a pixel for 256 x 256 of the
+    // file's.
+    if (gfx::ImagePtr shown = RIImageDecoding::imageFromData(data, size, gfx::Size{32, 32})) {
+        KESTREL_FUZZ_CHECK(std::uint64_t(shown->pixelWidth()) * shown->pixelHeight() <= 2 * 16 * 32 * 32 + 65537,
+                           "a picture shown small is kept small");
     }
     gfx::ImagePtr remote = RIImageDecoding::imageFromData(data, size);
     if (!remote) return 0;

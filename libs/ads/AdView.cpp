@@ -11,6 +11,7 @@
 #include "platform/core/threads/DispatchQueue.h"
 #include "platform/core/threads/Timer.h"
 #include "platform/net/HTTPFetcher.h"
+#include "platform/net/URLError.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/controls/ImageView.h"
@@ -112,6 +113,10 @@ void AdView::didReceiveAnswer(const core::URL& requestURL, const core::Data& bod
     if (timeout_ > 0) request.setTimeoutInterval(timeout_);
     fetcher_ = net::HTTPFetcher::fetcherWithRequest(request);
     fetcher_->setMaximumBodySize(MaximumAdBodySize);
+    // A body that begins as no PNG or JPEG is not downloaded further.
+    fetcher_->setFirstBytesCheck(RIImageDecoding::SignatureLength, [](const std::uint8_t* bytes, std::size_t count) {
+        return RIImageDecoding::looksLikeImage(bytes, count);
+    });
     auto weak = std::weak_ptr<AdView>(std::static_pointer_cast<AdView>(ref()));
     fetcher_->beginFetch([weak](core::Data data, core::ErrorPtr fetchError) {
         if (auto self = weak.lock()) self->didReceivePicture(data, fetchError);
@@ -121,6 +126,8 @@ void AdView::didReceiveAnswer(const core::URL& requestURL, const core::Data& bod
 void AdView::didReceivePicture(const core::Data& body, const core::ErrorPtr& error) {
     fetcher_ = nullptr;
     if (state_ != State::Loading) return;
+    if (error && error->domain() == net::URLErrorDomain && error->code() == net::URLErrorCannotDecodeContentData)
+        return didDecodePicture(nullptr);
     if (error) return fail(error);
     // Decoded as every remote picture is, within the same limits (a picture
     // larger than allowed is refused from its header, before any pixel),

@@ -18,16 +18,14 @@ HSRetrySchedule::~HSRetrySchedule() { cancelPending(); }
 void HSRetrySchedule::cancelPending() {
     if (timer_) timer_->invalidate();
     timer_.reset();
-    pendingInterval_ = 0;
 }
 
 void HSRetrySchedule::scheduleNext() {
     if (ended_) return;
     cancelPending();
     if (failures_ < 16) ++failures_;
-    pendingInterval_ = intervalAfter(failures_);
     // The schedule invalidates its timer when it goes: `this` outlives it.
-    timer_ = core::Timer::scheduledTimer(pendingInterval_, false, [this](core::Timer&) { fire(); });
+    timer_ = core::Timer::scheduledTimer(intervalAfter(failures_), false, [this](core::Timer&) { fire(); });
 }
 
 void HSRetrySchedule::tryNow() {
@@ -41,7 +39,6 @@ void HSRetrySchedule::tryNow() {
 
 void HSRetrySchedule::fire() {
     timer_.reset();
-    pendingInterval_ = 0;
     auto attempt = attempt_;
     if (attempt) attempt();
 }
@@ -57,5 +54,3 @@ void HSRetrySchedule::end() {
 }
 
 bool HSRetrySchedule::isScheduled() const { return timer_ && timer_->isValid(); }
-
-double HSRetrySchedule::pendingInterval() const { return isScheduled() ? pendingInterval_ : 0; }

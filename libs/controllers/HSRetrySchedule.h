@@ -47,8 +47,6 @@ public:
     void end();
 
     bool isScheduled() const;
-    // The wait of the pending try, from when it was scheduled (0: none).
-    double pendingInterval() const;
 
 private:
     void cancelPending();
@@ -57,6 +55,5 @@ private:
     std::function<void()> attempt_;
     std::shared_ptr<core::Timer> timer_;
     int failures_ = 0;
-    double pendingInterval_ = 0;
     bool ended_ = false;
 };

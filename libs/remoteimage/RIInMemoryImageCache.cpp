@@ -70,6 +70,7 @@ bool RIInMemoryImageCache::setImage(gfx::ImagePtr image, const std::optional<cor
     std::vector<std::shared_ptr<core::Timer>> ended{std::move(timer)};
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        refused_.erase(key);
         if (auto found = cache_.find(key); found != cache_.end()) {
             ended.push_back(std::move(found->second.timer));
             eraseLocked(found);
@@ -104,11 +105,24 @@ void RIInMemoryImageCache::cachedItemDidExpire(core::Timer& timer) {
     if (found != cache_.end() && found->second.timer.get() == &timer) eraseLocked(found);
 }
 
+void RIInMemoryImageCache::setRefused(const core::URL& url, core::Date until) {
+    CORE_CHECK_THREAD(threadChecker_);
+    std::lock_guard<std::mutex> lock(mutex_);
+    refused_[url.absoluteString()] = until;
+}
+
+bool RIInMemoryImageCache::isRefused(const core::URL& url) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = refused_.find(url.absoluteString());
+    return found != refused_.end() && core::Date::now() < found->second;
+}
+
 void RIInMemoryImageCache::purge() {
     CORE_CHECK_THREAD(threadChecker_);
     std::map<std::string, Entry, std::less<>> removed;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        refused_.clear();
         removed.swap(cache_);
         uses_.clear();
         totalCost_ = 0;

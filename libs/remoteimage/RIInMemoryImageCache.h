@@ -57,7 +57,13 @@ public:
     bool setImage(gfx::ImagePtr image, const std::optional<core::URL>& url, core::Date expirationDate,
                   core::ErrorPtr* error = nullptr);
 
-    // Removes every image and stops every timer.
+    // Remembers that `url` gave no picture (its answer was refused, before
+    // or after decoding) until `until`: the views that show it then neither
+    // fetch nor decode it again. Storing an image for it forgets that.
+    void setRefused(const core::URL& url, core::Date until);
+    bool isRefused(const core::URL& url) const;
+
+    // Removes every image and refusal and stops every timer.
     void purge();
     // The targets of the memory warning, of the entering of the background
     // (which keeps everything) and of an entry's timer.
@@ -90,8 +96,9 @@ private:
     void eraseLocked(Map::iterator found);
 
     mutable std::mutex mutex_;
-    Map cache_;                            // by the URL's absolute string
-    mutable std::list<std::string> uses_;  // the keys, most recently used first
+    Map cache_;                                               // by the URL's absolute string
+    mutable std::list<std::string> uses_;                     // the keys, most recently used first
+    std::map<std::string, core::Date, std::less<>> refused_;  // by the URL's absolute string
     std::size_t totalCost_ = 0;
     std::size_t costLimit_ = DefaultCostLimit;
     core::NotificationCenter::Token memoryWarningToken_{};

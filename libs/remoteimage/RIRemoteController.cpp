@@ -1,12 +1,15 @@
 #include "libs/remoteimage/RIRemoteController.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "libs/remoteimage/RIDiskImageCache.h"
 #include "libs/remoteimage/RIImageDecoding.h"
 #include "libs/remoteimage/RIInMemoryImageCache.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/net/HTTPFetcher.h"
+#include "platform/net/URLError.h"
 #include "platform/net/URLRequest.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/ImageView.h"
@@ -31,6 +34,18 @@ CORE_DEFINE_CLASS(RIRemoteController, core::Object, [](core::ClassBuilder<RIRemo
 namespace {
 
 constexpr const char* kQueueLabel = "rez.azivizivuvuzav.RIRemoteController";
+
+// How long an answer says it holds: its Cache-Control max-age, else as long
+// as a picture is kept in memory.
+double answerLifetime(const net::HTTPHeaders& headers) {
+    const std::string control = headers.value("Cache-Control").value_or("");
+    const std::size_t at = control.find("max-age=");
+    if (at == std::string::npos) return RIRemoteController::MemoryCacheLifetime;
+    char* end = nullptr;
+    const double seconds = std::strtod(control.c_str() + at + 8, &end);
+    if (end == control.c_str() + at + 8 || !(seconds >= 0)) return RIRemoteController::MemoryCacheLifetime;
+    return std::min(seconds, RIRemoteController::MemoryCacheLifetime);
+}
 
 core::ObservationContext loadingContext() {
     return static_cast<core::ObservationContext>(RIRemoteController::LoadingContext);
@@ -84,6 +99,13 @@ void RIRemoteController::setUrl(const core::Value& newValue) {
         return;
     }
     const core::URL& target = url_.url();
+    // A picture refused once is not fetched or decoded again while its
+    // answer holds.
+    if (RIInMemoryImageCache::sharedCache()->isRefused(target)) {
+        setImage(nullptr);
+        hasShownImage_ = true;
+        return;
+    }
     const gfx::Size shown = shownPixels();
     // A picture kept for a smaller view is decoded again from the disk.
     if (auto image = RIInMemoryImageCache::sharedCache()->imageForURL(target);
@@ -158,13 +180,28 @@ void RIRemoteController::loadFromNetwork(const core::URL& url) {
     CORE_CHECK_THREAD(threadChecker_);
     auto request = net::URLRequest::requestWithURL(url);
     auto fetcher = net::HTTPFetcher::fetcherWithRequest(*request);
+    // A body that begins as no picture the decoding reads (a GIF, an error
+    // page) is not downloaded further.
+    fetcher->setFirstBytesCheck(RIImageDecoding::SignatureLength, [](const std::uint8_t* bytes, std::size_t count) {
+        return RIImageDecoding::looksLikeImage(bytes, count);
+    });
     setHttpFetcher(fetcher);
     setLoading(true);
     core::WeakRef<RIRemoteController> weak = std::static_pointer_cast<RIRemoteController>(ref());
     fetcher->beginFetch([weak, url](core::Data body, core::ErrorPtr error) {
         auto self = weak.lock();
         if (!self) return;
+        const double refusalLifetime =
+            self->httpFetcher_ ? answerLifetime(self->httpFetcher_->responseHeaders()) : MemoryCacheLifetime;
         self->setHttpFetcher(nullptr);
+        if (error && error->domain() == net::URLErrorDomain && error->code() == net::URLErrorCannotDecodeContentData) {
+            // A body stopped at its first bytes, or that cannot be read: no
+            // picture, as a body that does not decode.
+            CORE_LOG("no image in the answer for %@", url.absoluteString());
+            RIInMemoryImageCache::sharedCache()->setRefused(url, core::Date::now().addingSeconds(refusalLifetime));
+            self->finishLoad(url, nullptr, true);
+            return;
+        }
         if (error) {
             // The view keeps what it showed; nothing is logged or retried.
             self->setLoading(false);
@@ -188,6 +225,9 @@ void RIRemoteController::loadFromNetwork(const core::URL& url) {
                 !cache->setImageData(*data, url, core::Date::now().addingSeconds(DiskCacheLifetime), &writeError))
                 CORE_LOG("failed to cache image: %@", writeError ? writeError->localizedDescription() : "");
             core::DispatchQueue::main().async([=] {
+                if (!image)
+                    RIInMemoryImageCache::sharedCache()->setRefused(url,
+                                                                    core::Date::now().addingSeconds(refusalLifetime));
                 if (auto controller = weak.lock()) controller->finishLoad(url, image, true);
             });
         });

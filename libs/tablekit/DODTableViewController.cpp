@@ -319,6 +319,16 @@ void DODTableViewController::didSelectRowAtIndexPath(ui::TableView& tableView, c
     if (!section->preserveSelection().value_or(false)) tableView.deselectRowAtIndexPath(indexPath, true);
 }
 
+void DODTableViewController::keyboardDidReachLastRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    CORE_CHECK_THREAD(threadChecker_);
+    auto section = descriptionForSectionAtIndex(indexPath.section);
+    if (!section || !section->answersDidSelectObjectAtIndex() || section->extraCells().empty()) return;
+    auto objects = section->objectsInSection();
+    std::size_t count = objects ? objects->size() : 0;
+    if (indexPath.row < static_cast<long>(count) || indexPath.row >= static_cast<long>(section->numberOfRows())) return;
+    didSelectRowAtIndexPath(tableView, indexPath);
+}
+
 std::optional<bool> DODTableViewController::canEditRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
     auto section = descriptionForSectionAtIndex(indexPath.section);
     if (!section || !section->answersCommitDeletion()) return false;

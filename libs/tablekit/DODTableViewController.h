@@ -74,6 +74,9 @@ public:
     std::optional<double> heightForFooterInSection(ui::TableView& tableView, long section) override;
     std::optional<double> heightForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     void didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+    // The keyboard on the last row: when it is a section's extra cell (a
+    // "more" row that loads the next page), it is opened as a tap does.
+    void keyboardDidReachLastRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     std::optional<bool> canEditRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     void commitEditingStyle(ui::TableView& tableView, ui::TableViewCellEditingStyle style,
                             const ui::IndexPath& indexPath) override;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -53,17 +54,27 @@ core::Ref<ui::WebView> shownWebView(const core::Ref<ui::View>& view) {
     return nullptr;
 }
 
+// The side-menu container at the window's root, once the home pager shows.
+std::shared_ptr<BCSideMenuViewController> containerOf(const BCAppDelegate& delegate) {
+    return std::dynamic_pointer_cast<BCSideMenuViewController>(delegate.window()->rootViewController());
+}
+
+// The table of the home pager's list, once the home pager shows.
+core::Ref<ui::TableView> homeTable(const BCAppDelegate& delegate) {
+    return containerOf(delegate)
+        ->homePageViewController()
+        ->activeViewController()
+        ->listArticlesViewController()
+        ->listArticlesViewController()
+        ->tableView();
+}
+
 // Taps row `row` of the home pager's list and answers the milliseconds to
 // the article's text shown, or -1.
 double openArticle(const BCAppDelegate& delegate, int row, const core::Ref<ui::WebView>& previous) {
     auto& loop = core::RunLoop::main();
     auto window = delegate.window();
-    auto container = std::dynamic_pointer_cast<BCSideMenuViewController>(window->rootViewController());
-    const auto& list = container->homePageViewController()
-                           ->activeViewController()
-                           ->listArticlesViewController()
-                           ->listArticlesViewController();
-    auto table = list->tableView();
+    auto table = homeTable(delegate);
     auto cell = table->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0));
     if (!cell) return -1;
     gfx::Rect bounds = cell->bounds();
@@ -99,6 +110,34 @@ double openArticle(const BCAppDelegate& delegate, int row, const core::Ref<ui::W
     return bootMilliseconds() - start;
 }
 
+// With KESTREL_BENCH_PAGE_DIR set: writes the page `web` shows to
+// page.html there (its markup as the engine holds it, which runs none of
+// its scripts) and its base URL to page.url, for the benchmark's bare web
+// view to load the same page.
+void writePage(const core::Ref<ui::WebView>& web) {
+    const char* folder = std::getenv("KESTREL_BENCH_PAGE_DIR");
+    if (!folder || !*folder || !web || !web->request()) return;
+    std::string directory = folder;
+    std::string base = web->request()->url().absoluteString();
+    bool written = false;
+    web->evaluateScript("document.documentElement.outerHTML", [&](std::optional<std::string> result, core::ErrorPtr) {
+        if (result) {
+            std::ofstream(directory + "/page.html") << "<!DOCTYPE html>\n" << *result;
+            std::ofstream(directory + "/page.url") << base;
+        }
+        written = true;
+    });
+    core::RunLoop::main().runUntil([&] { return written; }, 30);
+}
+
+// With KESTREL_BENCH_HOLD=1 (the benchmark reading the processes' memory
+// meanwhile): waits until the standard input ends.
+void holdWhileAsked() {
+    const char* hold = std::getenv("KESTREL_BENCH_HOLD");
+    if (!hold || std::string(hold) != "1") return;
+    while (std::fgetc(stdin) != EOF) {}
+}
+
 }  // namespace
 
 BCProbes::BCProbes() {
@@ -131,12 +170,61 @@ std::optional<int> BCProbes::run(const BCAppDelegate& delegate, ui::Application&
         std::fflush(stdout);
         auto window = delegate.window();
         auto shown = shownWebView(window->rootViewController()->view());
+        writePage(shown);
         auto container = std::dynamic_pointer_cast<BCSideMenuViewController>(window->rootViewController());
         const auto& page = container->homePageViewController()->activeViewController();
-        if (auto* navigation = page->listArticlesViewController()->navigationController())
-            navigation->popViewController(false);
+        auto back = [&] {
+            if (auto* navigation = page->listArticlesViewController()->navigationController())
+                navigation->popViewController(false);
+        };
+        back();
         loop.runFor(0.5);  // back on the list
         std::printf("article-next-ms %.1f\n", openArticle(delegate, 0, shown));
+        std::fflush(stdout);
+        // At rest: back on the list, ten seconds later.
+        back();
+        loop.runFor(10);
+        std::printf("at-rest\n");
+        std::fflush(stdout);
+        holdWhileAsked();
+        application.terminate();
+        return 0;
+    }
+
+    if (windowHost && report_ == "frames") {
+        if (!loop.runUntil([&] { return homeShows(delegate); }, HomeTimeoutSeconds)) return 3;
+        loop.runFor(1);  // its pictures in
+        auto container = containerOf(delegate);
+        // The list scrolled: steps of 8 points, each waiting for the frame
+        // that shows it on the display, down then up.
+        auto table = homeTable(delegate);
+        constexpr int kSteps = 120;
+        double start = bootMilliseconds();
+        bool allShown = true;
+        for (int step = 0; step < kSteps; ++step) {
+            int before = windowHost->framesPresented();
+            double y = 8.0 * (step < kSteps / 2 ? step + 1 : kSteps - step - 1);
+            table->setContentOffset({0, y});
+            allShown = loop.runUntil([&] { return windowHost->framesPresented() > before; }, 5) && allShown;
+        }
+        double scrollSeconds = (bootMilliseconds() - start) / 1000;
+        // The side menu turning open and closed, 5 times: the frames the
+        // display got over the turns' time.
+        int framesBefore = windowHost->framesPresented();
+        start = bootMilliseconds();
+        for (int turn = 0; turn < 5; ++turn) {
+            bool over = false;
+            container->showLeftViewFromViewController(container->centerViewController().get(), [&] { over = true; });
+            loop.runUntil([&] { return over && !container->isTurning(); }, 10);
+            over = false;
+            container->showCenterViewOnComplete([&] { over = true; });
+            loop.runUntil([&] { return over && !container->isTurning(); }, 10);
+        }
+        double turnSeconds = (bootMilliseconds() - start) / 1000;
+        int turnFrames = windowHost->framesPresented() - framesBefore;
+        std::printf("scroll-fps %.1f menu-fps %.1f%s\n", allShown ? kSteps / scrollSeconds : -1,
+                    turnSeconds > 0 ? turnFrames / turnSeconds : -1, allShown ? "" : " (a scroll step not shown)");
+        std::fflush(stdout);
         application.terminate();
         return 0;
     }

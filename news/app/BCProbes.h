@@ -15,7 +15,17 @@
 // article's text shown (its page loaded, its body's text laid out, and one
 // more round trip to the page's process, which draws meanwhile); then back
 // to the list, taps the first row again and prints "article-next-ms N";
-// then ends.
+// then back to the list, ten seconds later prints "at-rest" and (with
+// KESTREL_BENCH_HOLD=1, while the benchmark reads the processes' memory,
+// until its standard input ends) ends. With KESTREL_BENCH_PAGE_DIR set, the
+// first article's page is written there (page.html, page.url) for the
+// benchmark's bare web view.
+//
+// KESTREL_BENCH_REPORT=frames (in a window): once the home pager shows,
+// scrolls its list in 120 steps of 8 points, each waiting for the frame
+// that shows it, then turns the side menu open and closed 5 times, and
+// prints "scroll-fps S menu-fps M" (the frames handed to the display per
+// second of each); then ends.
 
 #include <optional>
 #include <string>

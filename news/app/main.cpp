@@ -29,6 +29,7 @@
 #include "platform/core/files/SingleInstance.h"
 #include "platform/core/formats/CurlLibrary.h"
 #include "platform/core/threads/AfterFirstFrame.h"
+#include "platform/ui/web/WebEngineWarmUp.h"
 #include "platform/core/threads/ProgramEnd.h"
 #include "platform/core/threads/RunLoop.h"
 #include "platform/ui/core/Application.h"
@@ -85,6 +86,11 @@ struct Hosts {
             core::AfterFirstFrame::perform([host = window.get(), alive = std::weak_ptr<bool>(windowAlive)] {
                 if (alive.lock()) host->setIcon(DesktopEntry, core::Bundle::mainBundle()->bundlePath() + "/icons");
             });
+            // Articles open in web pages: the web engine (its library, then,
+            // when the main loop is idle, its web process) starts once the
+            // first picture is out, so that the first article does not wait
+            // for it.
+            core::AfterFirstFrame::perform([] { ui::prepareWebEngine(); });
         } else if (headlessAllowed) {
             headless = std::make_unique<ui::HeadlessHost>();
         } else {

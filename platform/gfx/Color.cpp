@@ -124,10 +124,4 @@ Color::Lab Color::oklab() const {
             0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
 }
 
-double Color::difference(Color a, Color b) {
-    Lab x = a.oklab(), y = b.oklab();
-    return std::sqrt((x.lightness - y.lightness) * (x.lightness - y.lightness) + (x.a - y.a) * (x.a - y.a) +
-                     (x.b - y.b) * (x.b - y.b));
-}
-
 }  // namespace gfx

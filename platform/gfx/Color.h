@@ -62,10 +62,6 @@ struct Color {
         double b = 0;
     };
     Lab oklab() const;
-    // How different two colours look (alpha ignored): their distance in
-    // OKLab, 0 for the same colour, 1 from black to white; about 0.02 is
-    // the least that shows.
-    static double difference(Color a, Color b);
 };
 
 }  // namespace gfx

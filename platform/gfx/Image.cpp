@@ -35,8 +35,10 @@ double scaleFromFileName(const std::string& path) {
 
 struct NamedCache {
     std::mutex mutex;
-    // (bundle path, name, scale) -> image
-    std::map<std::tuple<std::string, std::string, double>, ImagePtr> images;
+    // (bundle path, name, scale) -> image, while something shows it: a
+    // picture no screen holds any more (a loading screen's) is freed with
+    // its last holder and read again from its file when asked again.
+    std::map<std::tuple<std::string, std::string, double>, std::weak_ptr<const Image>> images;
 };
 
 NamedCache& namedCache() {
@@ -46,12 +48,8 @@ NamedCache& namedCache() {
 
 }  // namespace
 
-Image::Image(PrivateTag, int pixelWidth, int pixelHeight, double scale, std::vector<std::uint32_t> pixels)
-    : width_(pixelWidth),
-      height_(pixelHeight),
-      scale_(scale),
-      size_{pixelWidth / scale, pixelHeight / scale},
-      pixels_(std::move(pixels)) {}
+Image::Image(PrivateTag, int pixelWidth, int pixelHeight, double scale, Size size, std::vector<std::uint32_t> pixels)
+    : width_(pixelWidth), height_(pixelHeight), scale_(scale), size_(size), pixels_(std::move(pixels)) {}
 
 Image::~Image() {
     if (surface_) {
@@ -64,7 +62,12 @@ ImagePtr Image::fromPixels(int pixelWidth, int pixelHeight, double scale, std::v
         pixels.size() != std::size_t(pixelWidth) * std::size_t(pixelHeight)) {
         return nullptr;
     }
-    return std::make_shared<const Image>(PrivateTag{}, pixelWidth, pixelHeight, scale, std::move(pixels));
+    return std::make_shared<const Image>(PrivateTag{}, pixelWidth, pixelHeight, scale,
+                                         Size{pixelWidth / scale, pixelHeight / scale}, std::move(pixels));
+}
+
+ImagePtr Image::withPixels(std::vector<std::uint32_t> pixels) const {
+    return std::make_shared<const Image>(PrivateTag{}, width_, height_, scale_, size_, std::move(pixels));
 }
 
 std::vector<std::uint32_t> Image::releasePixels(ImagePtr image) {
@@ -99,18 +102,35 @@ ImagePtr Image::fromData(const void* data, std::size_t length, double scale, std
     return fromData(data, length, scale, maxPixels, Size{});
 }
 
-ImagePtr Image::fromData(const void* data, std::size_t length, double scale, std::uint64_t maxPixels, Size shownPixels,
-                         double maxProcessorSeconds) {
-    codec::Decoded decoded;
-    std::string error;
-    codec::DecodeLimits limits;
-    limits.maxPixels = maxPixels;
-    limits.maxDecodedBytes = decodedByteBudget(length);
-    limits.maxProcessorSeconds = maxProcessorSeconds;
+namespace {
+
+void setShownPixels(codec::DecodeLimits& limits, Size shownPixels) {
     if (shownPixels.width >= 1 && shownPixels.height >= 1 && shownPixels.width < 1e6 && shownPixels.height < 1e6) {
         limits.shownWidth = static_cast<int>(std::ceil(shownPixels.width));
         limits.shownHeight = static_cast<int>(std::ceil(shownPixels.height));
     }
+}
+
+}  // namespace
+
+Size Image::keptPixels(Size filePixels, Size shownPixels) {
+    codec::DecodeLimits limits;
+    setShownPixels(limits, shownPixels);
+    int width = 0, height = 0;
+    codec::keptSize(static_cast<std::uint64_t>(std::max(0.0, std::round(filePixels.width))),
+                    static_cast<std::uint64_t>(std::max(0.0, std::round(filePixels.height))), limits, width, height);
+    return {double(width), double(height)};
+}
+
+ImagePtr Image::fromData(const void* data, std::size_t length, double scale, std::uint64_t maxPixels, Size shownPixels,
+                         double maxProcessorSeconds, std::uint64_t maxDecodedBytes) {
+    codec::Decoded decoded;
+    std::string error;
+    codec::DecodeLimits limits;
+    limits.maxPixels = maxPixels;
+    limits.maxDecodedBytes = maxDecodedBytes > 0 ? maxDecodedBytes : decodedByteBudget(length);
+    limits.maxProcessorSeconds = maxProcessorSeconds;
+    setShownPixels(limits, shownPixels);
     if (!codec::decode(static_cast<const std::uint8_t*>(data), length, limits, decoded, error)) {
         CORE_LOG("no image from %lu bytes: %@", static_cast<unsigned long>(length), error);
         return nullptr;
@@ -121,9 +141,11 @@ ImagePtr Image::fromData(const void* data, std::size_t length, double scale, std
     // reduced by the least (the other was rounded up).
     const Size points{decoded.sourceWidth / scale, decoded.sourceHeight / scale};
     scale *= std::min(double(decoded.width) / decoded.sourceWidth, double(decoded.height) / decoded.sourceHeight);
-    ImagePtr image = fromPixels(decoded.width, decoded.height, scale, std::move(decoded.pixels));
-    if (image) const_cast<Image&>(*image).size_ = points;  // made here, seen by no one yet
-    return image;
+    if (decoded.width <= 0 || decoded.height <= 0 ||
+        decoded.pixels.size() != std::size_t(decoded.width) * std::size_t(decoded.height))
+        return nullptr;
+    return std::make_shared<const Image>(PrivateTag{}, decoded.width, decoded.height, scale, points,
+                                         std::move(decoded.pixels));
 }
 
 ImagePtr Image::fromFile(const std::string& path) {
@@ -162,7 +184,7 @@ ImagePtr Image::named(std::string_view name, const std::shared_ptr<core::Bundle>
         std::lock_guard lock(cache.mutex);
         auto found = cache.images.find(key);
         if (found != cache.images.end()) {
-            return found->second;
+            if (ImagePtr image = found->second.lock()) return image;
         }
     }
     std::string stem = fileName.substr(0, dot);
@@ -180,7 +202,12 @@ ImagePtr Image::named(std::string_view name, const std::shared_ptr<core::Bundle>
     ImagePtr image = fromFile(*path);
     if (image) {
         std::lock_guard lock(cache.mutex);
-        cache.images.emplace(key, image);
+        // The entries of pictures gone go with them.
+        std::erase_if(cache.images, [](const auto& entry) { return entry.second.expired(); });
+        auto& entry = cache.images[key];
+        // Another thread may have read it meanwhile: one picture is shared.
+        if (ImagePtr first = entry.lock()) return first;
+        entry = image;
     }
     return image;
 }
@@ -205,12 +232,12 @@ Color Image::pixelColor(int x, int y) const {
 
 ImagePtr Image::blurred(double radius, BlurEdges edges) const {
     if (!(radius > 0)) {
-        return fromPixels(width_, height_, scale_, pixels_);
+        return withPixels(pixels_);
     }
     if (edges == BlurEdges::Repeat) {
         std::vector<std::uint32_t> copy = pixels_;
         blur::blurARGB(copy.data(), width_, height_, radius);
-        return fromPixels(width_, height_, scale_, std::move(copy));
+        return withPixels(std::move(copy));
     }
     // A transparent margin wider than the kernel reaches, blurred with the
     // rest and then cut away.
@@ -225,7 +252,7 @@ ImagePtr Image::blurred(double radius, BlurEdges edges) const {
     for (int y = 0; y < height_; ++y) {
         std::copy_n(&padded[std::size_t(y + pad) * w + pad], width_, &out[std::size_t(y) * width_]);
     }
-    return fromPixels(width_, height_, scale_, std::move(out));
+    return withPixels(std::move(out));
 }
 
 ImagePtr Image::monochrome() const {
@@ -236,7 +263,7 @@ ImagePtr Image::monochrome() const {
         unsigned level = (299 * ((p >> 16) & 0xff) + 587 * ((p >> 8) & 0xff) + 114 * (p & 0xff) + 500) / 1000;
         grey[i] = (p & 0xff000000u) | (level << 16) | (level << 8) | level;
     }
-    return fromPixels(width_, height_, scale_, std::move(grey));
+    return withPixels(std::move(grey));
 }
 
 std::vector<std::uint8_t> Image::pngData() const {

@@ -38,9 +38,10 @@ public:
     // Pictures larger than this are refused before any pixel is decoded.
     static constexpr std::uint64_t MaxPixels = 100'000'000;
     // The bytes a decode may allocate (its pixels, a progressive JPEG's
-    // coefficients) whatever the file's size, and past them, for each byte
-    // of the file: a 12 KB PNG cannot cost 400 MB.
-    static constexpr std::uint64_t FreeDecodedBytes = 64u * 1024u * 1024u;
+    // coefficients, the decoders' rows) whatever the file's size: a picture
+    // of 4096 x 4096 pixels and its rows; and past them, for each byte of
+    // the file: a 12 KB PNG cannot cost 400 MB.
+    static constexpr std::uint64_t FreeDecodedBytes = 72u * 1024u * 1024u;
     static constexpr std::uint64_t DecodedBytesPerFileByte = 1024;
     // What the decode of a file of `length` bytes may allocate.
     static std::uint64_t decodedByteBudget(std::size_t length);
@@ -70,14 +71,22 @@ public:
     // The same, kept at the size it is shown: a picture larger than
     // `shownPixels` (pixels, the view's size times the screen's scale) is
     // reduced to the smallest size covering them (aspect kept; a JPEG at
-    // the decoder's reduced scale, rows read one at a time), its scale
-    // lowered to match (to the side reduced by the least), its size in
-    // points kept the file's size over `scale`. An empty size shows the file's own size. Above zero,
+    // the decoder's reduced scale, rows read one at a time), or, for a
+    // picture of a shape so unlike the view's that its cover would keep
+    // far more pixels than shown (16 x 1,000,000 in a square), to fit
+    // inside them; its scale lowered to match (to the side reduced by the
+    // least), its size in points kept the file's size over `scale`. An
+    // empty size shows the file's own size. Above zero,
     // `maxProcessorSeconds` stops a decode that has taken that much of its
-    // thread's processor time (a JPEG, or a PNG read row by row), whatever
-    // the file.
+    // thread's processor time from its first byte, whatever the file and
+    // its size; `maxDecodedBytes` bounds what the decode allocates (its
+    // pixels, a progressive JPEG's coefficients, the decoders' rows)
+    // whatever the file's length (zero: decodedByteBudget of the length).
     static ImagePtr fromData(const void* data, std::size_t length, double scale, std::uint64_t maxPixels,
-                             Size shownPixels, double maxProcessorSeconds = 0);
+                             Size shownPixels, double maxProcessorSeconds = 0, std::uint64_t maxDecodedBytes = 0);
+    // The pixels fromData keeps of a file of `filePixels` shown at
+    // `shownPixels`: the file's own size when it is not reduced.
+    static Size keptPixels(Size filePixels, Size shownPixels);
     // The fewest bytes a JPEG of that size can take (one bit for each 8x8
     // block).
     static std::size_t minimumJPEGLength(std::uint64_t pixelWidth, std::uint64_t pixelHeight);
@@ -89,13 +98,17 @@ public:
     // is the exact file name ("play.png"); a name without an extension means
     // ".png". At scale 2 or more the "@2x" file ("play@2x.png") is preferred
     // and the plain one is the fallback. Found images are cached per bundle,
-    // name and scale; null (not cached) when the bundle has neither file.
+    // name and scale while anything holds them (the same picture is shared;
+    // one no longer held is read again); null (not cached) when the bundle
+    // has neither file.
     static ImagePtr named(std::string_view name, const std::shared_ptr<core::Bundle>& bundle = nullptr,
                           double scale = 2);
     // Forgets every cached named image (tests; memory warnings).
     static void clearNamedCache();
 
-    Image(PrivateTag, int pixelWidth, int pixelHeight, double scale, std::vector<std::uint32_t> pixels);
+    // `size`: the size in points, which every picture made from this one
+    // (blurred, monochrome) keeps.
+    Image(PrivateTag, int pixelWidth, int pixelHeight, double scale, Size size, std::vector<std::uint32_t> pixels);
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
     ~Image();
@@ -140,6 +153,9 @@ public:
     const Image& reduced(int level) const;
 
 private:
+    // A picture of this one's size, scale and size in points over `pixels`.
+    ImagePtr withPixels(std::vector<std::uint32_t> pixels) const;
+
     int width_;
     int height_;
     double scale_;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <climits>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -42,22 +44,6 @@ std::uint32_t pngWord(const std::uint8_t* p) {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
 }
 
-// The bytes of compressed image data the file holds: every IDAT chunk's
-// data up to IEND or the end of the bytes given (a chunk cut short counts
-// what there is of it).
-std::uint64_t pngImageDataLength(const std::uint8_t* data, std::size_t length) {
-    std::uint64_t present = 0;
-    std::uint64_t at = 8;
-    while (at + 8 <= length) {
-        std::uint32_t chunkLength = pngWord(data + at);
-        const std::uint8_t* type = data + at + 4;
-        if (std::memcmp(type, "IEND", 4) == 0) break;
-        if (std::memcmp(type, "IDAT", 4) == 0) present += std::min<std::uint64_t>(chunkLength, length - at - 8);
-        at += std::uint64_t(chunkLength) + 12;
-    }
-    return present;
-}
-
 // ---- reduced pictures --------------------------------------------------------
 
 // The thread processor time past which a decode stops (0: never).
@@ -69,15 +55,25 @@ double deadlineFor(const DecodeLimits& limits) {
 // smallest that covers the pixels shown in both directions, keeping the
 // aspect; the picture's own size when nothing is shown, or when reducing
 // would not save half its pixels (a picture made for about that size stays
-// exactly as it is, at twice the pixels shown at most). A pixel given never
-// averages more than 256 x 256 of the file's, so that the sums of a box stay
-// within 32 bits.
+// exactly as it is, at twice the pixels shown at most). A picture of
+// another shape than the view's, whose cover would keep more than
+// ThinPictureLimit times the pixels shown (16 x 1,000,000 for a square),
+// is reduced to fit inside them instead: it is shown thin whatever the
+// mode, and is never kept whole for it. A pixel given never averages more
+// than 256 x 256 of the file's, so that the sums of a box stay within 32
+// bits.
+constexpr double ThinPictureLimit = 16;
+
 void reducedSize(std::uint64_t width, std::uint64_t height, const DecodeLimits& limits, int& outWidth, int& outHeight) {
     outWidth = static_cast<int>(width);
     outHeight = static_cast<int>(height);
     if (limits.shownWidth <= 0 || limits.shownHeight <= 0 || width == 0 || height == 0) return;
-    const double factor =
-        std::max(double(limits.shownWidth) / double(width), double(limits.shownHeight) / double(height));
+    const double across = double(limits.shownWidth) / double(width), down = double(limits.shownHeight) / double(height);
+    double factor = std::max(across, down);
+    const double covered = std::min(factor, 1.0);
+    const bool thin = double(width) * double(height) * covered * covered >
+                      ThinPictureLimit * double(limits.shownWidth) * double(limits.shownHeight);
+    if (thin) factor = std::min(across, down);
     if (factor >= 1) return;
     auto side = [factor](std::uint64_t source) {
         auto reduced = static_cast<std::uint64_t>(std::ceil(double(source) * factor - 1e-6));
@@ -85,7 +81,7 @@ void reducedSize(std::uint64_t width, std::uint64_t height, const DecodeLimits& 
         return static_cast<int>(std::min(reduced, source));
     };
     const int reducedWidth = side(width), reducedHeight = side(height);
-    if (std::uint64_t(reducedWidth) * std::uint64_t(reducedHeight) * 2 > width * height) return;
+    if (!thin && std::uint64_t(reducedWidth) * std::uint64_t(reducedHeight) * 2 > width * height) return;
     outWidth = reducedWidth;
     outHeight = reducedHeight;
 }
@@ -167,9 +163,9 @@ private:
 };
 
 // The most bytes the progressive JPEGs being decoded keep in coefficients,
-// together: a decode that would go past it waits for the others (one alone
-// always goes), so that many pictures decoding at once cannot hold many
-// times their pictures' worth of coefficients.
+// together: a decode that would go past it waits for the others, so that
+// many pictures decoding at once cannot hold many times their pictures'
+// worth of coefficients; a picture that alone would go past it is refused.
 constexpr std::uint64_t ConcurrentCoefficientBytes = 64u * 1024u * 1024u;
 
 class CoefficientGate {
@@ -180,7 +176,7 @@ public:
     }
     void acquire(std::uint64_t bytes) {
         std::unique_lock<std::mutex> lock(mutex_);
-        released_.wait(lock, [&] { return used_ == 0 || used_ + bytes <= ConcurrentCoefficientBytes; });
+        released_.wait(lock, [&] { return used_ + bytes <= ConcurrentCoefficientBytes; });
         used_ += bytes;
     }
     void release(std::uint64_t bytes) {
@@ -207,33 +203,56 @@ struct PNGHeader {
     bool interlaced = false;
 };
 
-// The header at the start of `data` (read by libpng already, so it is there
-// and valid).
-PNGHeader pngHeader(const std::uint8_t* data, std::size_t length) {
-    PNGHeader header;
-    if (length < 8 + 8 + 13 || std::memcmp(data + 12, "IHDR", 4) != 0) return header;
-    header.width = pngWord(data + 16);
-    header.height = pngWord(data + 20);
-    header.depth = data[24];
-    switch (data[25]) {
-        case 0:  // grey
-        case 3:  // palette
-            header.channels = 1;
-            break;
-        case 4:  // grey and alpha
-            header.channels = 2;
-            break;
-        case 2:  // RGB
-            header.channels = 3;
-            break;
-        case 6:  // RGBA
-            header.channels = 4;
-            break;
-        default:
-            break;
+// The chunks libpng reads: the header, the palette, the image data, its end,
+// and what changes the pixels shown (transparency, gamma). Every other
+// chunk (text, compressed or not, profiles, suggested palettes, physical
+// scales, times...) is skipped unread, whatever it declares: nothing the
+// toolkit shows comes from it, so it is neither inflated nor kept.
+constexpr char PNGSkippedChunks[] =
+    "bKGD"
+    "cHRM"
+    "cICP"
+    "eXIf"
+    "hIST"
+    "iCCP"
+    "iTXt"
+    "mDCv"
+    "cLLi"
+    "oFFs"
+    "pCAL"
+    "pHYs"
+    "sBIT"
+    "sCAL"
+    "sPLT"
+    "tEXt"
+    "tIME"
+    "zTXt"
+    "acTL"
+    "fcTL"
+    "fdAT";
+
+// Walks the chunk list before libpng sees it: each chunk's declared length
+// must fit in the bytes that follow its type (its data and its check), so
+// that no reader reserves what the file cannot hold. Counts the bytes of
+// compressed image data on the way. The walk ends at IEND, or where the
+// bytes end between two chunks.
+bool scanPNGChunks(const std::uint8_t* data, std::size_t length, std::uint64_t& imageDataLength, std::string& error) {
+    imageDataLength = 0;
+    std::uint64_t at = 8;
+    while (at + 8 <= length) {
+        const std::uint32_t chunkLength = pngWord(data + at);
+        const std::uint64_t follow = length - at - 8;
+        if (chunkLength > 0x7fffffffu || std::uint64_t(chunkLength) + 4 > follow) {
+            error = "damaged PNG: a chunk declares " + std::to_string(chunkLength) + " bytes, more than the " +
+                    std::to_string(follow >= 4 ? follow - 4 : 0) + " that follow it";
+            return false;
+        }
+        const std::uint8_t* type = data + at + 4;
+        if (std::memcmp(type, "IEND", 4) == 0) break;
+        if (std::memcmp(type, "IDAT", 4) == 0) imageDataLength += chunkLength;
+        at += std::uint64_t(chunkLength) + 12;
     }
-    header.interlaced = data[28] != 0;
-    return header;
+    return true;
 }
 
 // The fewest bytes of compressed image data that can hold the rows of the
@@ -275,8 +294,10 @@ std::uint64_t pngRawLength(const PNGHeader& h) {
 
 // Whether the image data inflates to at least the bytes of its rows, told
 // by inflating it into a small scratch buffer: a picture's memory is taken
-// only once the file is seen to fill it.
-bool pngImageDataFillsItsRows(const std::uint8_t* data, std::size_t length, const PNGHeader& header) {
+// only once the file is seen to fill it. Stops past `deadline` (processor
+// seconds of the thread, 0: never), setting `late`.
+bool pngImageDataFillsItsRows(const std::uint8_t* data, std::size_t length, const PNGHeader& header, double deadline,
+                              bool& late) {
     const std::uint64_t needed = pngRawLength(header);
     z_stream stream;
     std::memset(&stream, 0, sizeof stream);
@@ -294,6 +315,11 @@ bool pngImageDataFillsItsRows(const std::uint8_t* data, std::size_t length, cons
             stream.avail_in = static_cast<uInt>(std::min<std::uint64_t>(chunkLength, length - at - 8));
             // Until this chunk's bytes are used and no output is pending.
             for (;;) {
+                if (deadline > 0 && threadProcessorSeconds() > deadline) {
+                    late = true;
+                    inflateEnd(&stream);
+                    return false;
+                }
                 stream.next_out = scratch.data();
                 stream.avail_out = static_cast<uInt>(scratch.size());
                 int status = inflate(&stream, Z_NO_FLUSH);
@@ -315,31 +341,14 @@ bool pngImageDataFillsItsRows(const std::uint8_t* data, std::size_t length, cons
 // they are allocated, to see that it fills them.
 constexpr std::uint64_t PNGCheckedAbove = 16u * 1024u * 1024u;
 
-bool decodePNGWhole(png_image& image, Decoded& out, std::string& error) {
-    image.format = PNG_FORMAT_RGBA;
-    // The RGBA bytes are read straight into the pixels' own memory (4 bytes
-    // a pixel, as the ARGB words) and premultiplied in place, so that a
-    // large picture is never held twice.
-    out.pixels.resize(std::size_t(image.width) * image.height);
-    auto* rgba = reinterpret_cast<std::uint8_t*>(out.pixels.data());
-    if (!png_image_finish_read(&image, nullptr, rgba, 0, nullptr)) {
-        error = std::string("truncated or damaged PNG: ") + image.message;
-        png_image_free(&image);
-        out.pixels = {};
-        return false;
-    }
-    out.width = static_cast<int>(image.width);
-    out.height = static_cast<int>(image.height);
-    for (std::size_t i = 0; i < out.pixels.size(); ++i) {
-        const std::uint8_t* p = rgba + i * 4;
-        out.pixels[i] = premultiply(p[0], p[1], p[2], p[3]);  // reads the word before writing it
-    }
-    return true;
-}
+// Between two looks at the processor clock, at most this many pixels are
+// read.
+constexpr std::uint64_t PixelsBetweenClockLooks = 64 * 1024;
 
-// libpng's row-by-row reader over the bytes given, for a reduced picture.
-// Everything runPNGRows touches after its setjmp lives here.
-struct PNGRowState {
+// libpng's reader over the bytes given, the whole picture's and the reduced
+// one's: one header read, one set of transformations, rows read one at a
+// time. Everything runPNG touches after its setjmp lives here.
+struct PNGState {
     const std::uint8_t* data = nullptr;
     std::size_t length = 0;
     std::size_t at = 0;
@@ -347,61 +356,147 @@ struct PNGRowState {
     char message[200] = {};
     png_structp png = nullptr;
     png_infop info = nullptr;
+    DecodeLimits limits;
     double deadline = 0;  // threadProcessorSeconds() past which it stops, or 0
-    double maxSeconds = 0;
-    std::vector<std::uint8_t> row;      // RGBA bytes
+    std::uint64_t imageDataLength = 0;
+    PNGHeader header;
+    int width = 0;  // the pixels given
+    int height = 0;
+    std::vector<std::uint8_t> row;      // RGBA bytes, for a reduced picture
     std::vector<std::uint32_t> pixels;  // the row premultiplied
     std::optional<BoxReducer> reducer;
 };
 
-void pngRowError(png_structp png, png_const_charp message) {
-    auto* s = static_cast<PNGRowState*>(png_get_error_ptr(png));
-    std::snprintf(s->message, sizeof s->message, "%s", message);
+// Ends the decode with its reason. Only plain C data lives in the frames it
+// jumps across.
+[[noreturn]] __attribute__((format(printf, 2, 3))) void pngFail(PNGState* s, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(s->message, sizeof s->message, format, arguments);
+    va_end(arguments);
     std::longjmp(s->jump, 1);
 }
 
-void pngRowWarning(png_structp, png_const_charp) {}
+void pngCheckClock(PNGState* s) {
+    if (s->deadline > 0 && threadProcessorSeconds() > s->deadline)
+        pngFail(s, "truncated or damaged PNG: more than %g s of processor", s->limits.maxProcessorSeconds);
+}
 
-void pngRowRead(png_structp png, png_bytep out, std::size_t count) {
-    auto* s = static_cast<PNGRowState*>(png_get_io_ptr(png));
+void pngError(png_structp png, png_const_charp message) {
+    pngFail(static_cast<PNGState*>(png_get_error_ptr(png)), "truncated or damaged PNG: %s", message);
+}
+
+void pngWarning(png_structp, png_const_charp) {}
+
+// Every read looks at the clock: skipping chunks, reading image data.
+void pngRead(png_structp png, png_bytep out, std::size_t count) {
+    auto* s = static_cast<PNGState*>(png_get_io_ptr(png));
     if (count > s->length - s->at) png_error(png, "read past the end of the data");
+    pngCheckClock(s);
     std::memcpy(out, s->data + s->at, count);
     s->at += count;
 }
 
-// Returns 0 on success, with the reduced picture in `out`.
-int runPNGRows(PNGRowState* s, int width, int height, std::vector<std::uint32_t>& out) {
-    s->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, s, pngRowError, pngRowWarning);
-    if (!s->png) return 1;
+// Reads the header and checks it against the limits; sets up the reading
+// of any kind of PNG as 8-bit RGBA, with the gamma the file says (a 16-bit
+// file that says none taken as linear, as its samples usually are).
+void pngReadHeader(PNGState* s) {
+    png_set_read_fn(s->png, s, pngRead);
+    png_set_keep_unknown_chunks(s->png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(s->png, PNG_HANDLE_CHUNK_NEVER, reinterpret_cast<png_const_bytep>(PNGSkippedChunks),
+                                int(sizeof PNGSkippedChunks / 4));
+    png_set_chunk_cache_max(s->png, 16);
+    png_set_chunk_malloc_max(s->png, 1024 * 1024);
+    png_read_info(s->png, s->info);
+    PNGHeader& h = s->header;
+    h.width = png_get_image_width(s->png, s->info);
+    h.height = png_get_image_height(s->png, s->info);
+    h.depth = png_get_bit_depth(s->png, s->info);
+    h.channels = png_get_channels(s->png, s->info);
+    h.interlaced = png_get_interlace_type(s->png, s->info) != PNG_INTERLACE_NONE;
+    const auto width = static_cast<unsigned long long>(h.width), height = static_cast<unsigned long long>(h.height);
+    if (h.width * h.height > s->limits.maxPixels)
+        pngFail(s, "PNG of %llux%llu pixels is larger than allowed", width, height);
+    // The pixels' memory is taken only once the file shows the data that
+    // fills it: a header declaring millions of pixels over a few bytes of
+    // data is refused here, not after that memory was allocated and cleared.
+    if (s->imageDataLength < minimumPNGImageDataLength(h))
+        pngFail(s, "truncated PNG: %llu bytes of image data cannot hold %llux%llu pixels",
+                static_cast<unsigned long long>(s->imageDataLength), width, height);
+    png_set_alpha_mode_fixed(s->png, PNG_ALPHA_PNG, h.depth == 16 ? PNG_GAMMA_LINEAR : PNG_DEFAULT_sRGB);
+    png_set_alpha_mode_fixed(s->png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
+    png_set_expand(s->png);
+    png_set_scale_16(s->png);
+    png_set_gray_to_rgb(s->png);
+    png_set_add_alpha(s->png, 0xff, PNG_FILLER_AFTER);
+}
+
+// Returns 0 on success, with the picture (reduced or whole) in `out`.
+int runPNG(PNGState* s, std::vector<std::uint32_t>& out) {
+    s->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, s, pngError, pngWarning);
+    if (!s->png) {
+        std::snprintf(s->message, sizeof s->message, "out of memory");
+        return 1;
+    }
     if (setjmp(s->jump)) {
         png_destroy_read_struct(&s->png, &s->info, nullptr);
         return 1;
     }
     s->info = png_create_info_struct(s->png);
     if (!s->info) png_error(s->png, "out of memory");
-    png_set_read_fn(s->png, s, pngRowRead);
-    png_read_info(s->png, s->info);
-    const png_uint_32 sourceWidth = png_get_image_width(s->png, s->info);
-    const png_uint_32 sourceHeight = png_get_image_height(s->png, s->info);
-    // Any kind of PNG as 8-bit RGBA.
-    png_set_expand(s->png);
-    png_set_strip_16(s->png);
-    png_set_gray_to_rgb(s->png);
-    png_set_add_alpha(s->png, 0xff, PNG_FILLER_AFTER);
+    pngReadHeader(s);
+    const PNGHeader& h = s->header;
+    const auto width = static_cast<unsigned long long>(h.width), height = static_cast<unsigned long long>(h.height);
+    reducedSize(h.width, h.height, s->limits, s->width, s->height);
+    const bool reduced = std::uint64_t(s->width) != h.width || std::uint64_t(s->height) != h.height;
+    // What the decode allocates: the pixels given; for a reduced picture its
+    // sums (four words a pixel, of a row or of all rows when interlaced)
+    // and a row of the file's in bytes and in words; libpng's two rows of
+    // the file (at most eight bytes a pixel).
+    const std::uint64_t bytes =
+        std::uint64_t(s->width) * s->height * 4 + h.width * 16 +
+        (reduced ? std::uint64_t(s->width) * (h.interlaced ? s->height : 1) * 16 + h.width * 8 : 0);
+    if (bytes > s->limits.maxDecodedBytes)
+        pngFail(s, "PNG of %llux%llu pixels would take %llu bytes, more than the %llu allowed", width, height,
+                static_cast<unsigned long long>(bytes), static_cast<unsigned long long>(s->limits.maxDecodedBytes));
+    if (!reduced && bytes > PNGCheckedAbove) {
+        bool late = false;
+        if (!pngImageDataFillsItsRows(s->data, s->length, h, s->deadline, late)) {
+            if (late) pngCheckClock(s);
+            pngFail(s, "truncated PNG: its image data does not fill %llux%llu pixels", width, height);
+        }
+    }
     const int passes = png_set_interlace_handling(s->png);
     png_read_update_info(s->png, s->info);
-    if (png_get_rowbytes(s->png, s->info) != std::size_t(sourceWidth) * 4) png_error(s->png, "unexpected row size");
-    s->row.resize(std::size_t(sourceWidth) * 4);
-    s->pixels.resize(sourceWidth);
-    s->reducer.emplace(int(sourceWidth), int(sourceHeight), width, height, passes > 1, out);
+    if (png_get_rowbytes(s->png, s->info) != std::size_t(h.width) * 4) png_error(s->png, "unexpected row size");
+    const png_uint_32 sourceWidth = png_uint_32(h.width), sourceHeight = png_uint_32(h.height);
+    bool allocated = true;
+    try {
+        if (reduced) {
+            s->row.resize(std::size_t(sourceWidth) * 4);
+            s->pixels.resize(sourceWidth);
+            s->reducer.emplace(int(sourceWidth), int(sourceHeight), s->width, s->height, passes > 1, out);
+        } else {
+            out.resize(std::size_t(sourceWidth) * sourceHeight);
+        }
+    } catch (const std::bad_alloc&) {
+        allocated = false;
+    }
+    if (!allocated) png_error(s->png, "out of memory");
+    const std::uint32_t rowsBetweenLooks =
+        std::max<std::uint32_t>(1, std::uint32_t(PixelsBetweenClockLooks / std::max<png_uint_32>(sourceWidth, 1)));
     for (int pass = 0; pass < passes; ++pass) {
         const int firstRow = passes > 1 ? Adam7FirstRow[pass] : 0, rowStep = passes > 1 ? Adam7RowStep[pass] : 1;
         const int firstColumn = passes > 1 ? Adam7FirstColumn[pass] : 0;
         const int columnStep = passes > 1 ? Adam7ColumnStep[pass] : 1;
         for (png_uint_32 y = 0; y < sourceHeight; ++y) {
-            if (s->deadline > 0 && y % 16 == 0 && threadProcessorSeconds() > s->deadline) {
-                std::snprintf(s->message, sizeof s->message, "more than %g s of processor", s->maxSeconds);
-                std::longjmp(s->jump, 1);
+            if (y % rowsBetweenLooks == 0) pngCheckClock(s);
+            if (!reduced) {
+                // Straight into the picture's own memory (4 bytes a pixel, as
+                // the ARGB words): an interlaced file's passes fill their
+                // pixels of the row and leave the others.
+                png_read_row(s->png, reinterpret_cast<png_bytep>(out.data() + std::size_t(y) * sourceWidth), nullptr);
+                continue;
             }
             // An interlaced file's rows outside the pass come back untouched.
             png_read_row(s->png, s->row.data(), nullptr);
@@ -413,72 +508,35 @@ int runPNGRows(PNGRowState* s, int width, int height, std::vector<std::uint32_t>
             s->reducer->addRow(int(y), s->pixels.data(), firstColumn, columnStep);
         }
     }
-    s->reducer->finish();
     png_destroy_read_struct(&s->png, &s->info, nullptr);
+    if (reduced) {
+        s->reducer->finish();
+    } else {
+        for (std::uint32_t& pixel : out) {
+            const auto* p = reinterpret_cast<const std::uint8_t*>(&pixel);
+            pixel = premultiply(p[0], p[1], p[2], p[3]);  // reads the word before writing it
+        }
+    }
     return 0;
 }
 
 bool decodePNG(const std::uint8_t* data, std::size_t length, const DecodeLimits& limits, Decoded& out,
                std::string& error) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, data, length)) {
-        error = std::string("unreadable PNG: ") + image.message;
-        return false;
-    }
-    const std::string size = std::to_string(image.width) + "x" + std::to_string(image.height);
-    if (std::uint64_t(image.width) * image.height > limits.maxPixels) {
-        error = "PNG of " + size + " pixels is larger than allowed";
-        png_image_free(&image);
-        return false;
-    }
-    // The pixels' memory is taken only once the file shows the data that
-    // fills it: a header declaring millions of pixels over a few bytes of
-    // data is refused here, not after that memory was allocated and cleared.
-    const PNGHeader header = pngHeader(data, length);
-    std::uint64_t present = pngImageDataLength(data, length);
-    if (present < minimumPNGImageDataLength(header)) {
-        error = "truncated PNG: " + std::to_string(present) + " bytes of image data cannot hold " + size + " pixels";
-        png_image_free(&image);
-        return false;
-    }
-    int width = 0, height = 0;
-    reducedSize(image.width, image.height, limits, width, height);
-    const bool reduced = std::uint64_t(width) != image.width || std::uint64_t(height) != image.height;
-    // A reduced picture holds its sums beside its pixels (four words a
-    // pixel, of a row or of all rows when interlaced).
-    const std::uint64_t bytes = std::uint64_t(width) * height * 4 +
-                                (reduced ? std::uint64_t(width) * (header.interlaced ? height : 1) * 16 : 0);
-    if (bytes > limits.maxDecodedBytes) {
-        error = "PNG of " + size + " pixels would take " + std::to_string(bytes) + " bytes, more than " +
-                std::to_string(length) + " bytes of file allow";
-        png_image_free(&image);
-        return false;
-    }
-    out.sourceWidth = static_cast<int>(image.width);
-    out.sourceHeight = static_cast<int>(image.height);
-    if (!reduced) {
-        if (bytes > PNGCheckedAbove && !pngImageDataFillsItsRows(data, length, header)) {
-            error = "truncated PNG: its image data does not fill " + size + " pixels";
-            png_image_free(&image);
-            return false;
-        }
-        return decodePNGWhole(image, out, error);
-    }
-    png_image_free(&image);
-    auto state = std::make_unique<PNGRowState>();
+    auto state = std::make_unique<PNGState>();
     state->data = data;
     state->length = length;
+    state->limits = limits;
     state->deadline = deadlineFor(limits);
-    state->maxSeconds = limits.maxProcessorSeconds;
-    if (runPNGRows(state.get(), width, height, out.pixels) != 0) {
-        error = std::string("truncated or damaged PNG: ") + state->message;
+    if (!scanPNGChunks(data, length, state->imageDataLength, error)) return false;
+    if (runPNG(state.get(), out.pixels) != 0) {
+        error = state->message;
         out.pixels = {};
         return false;
     }
-    out.width = width;
-    out.height = height;
+    out.width = state->width;
+    out.height = state->height;
+    out.sourceWidth = static_cast<int>(state->header.width);
+    out.sourceHeight = static_cast<int>(state->header.height);
     return true;
 }
 
@@ -557,6 +615,7 @@ struct JPEGState {
     bool tooLarge = false;
     bool tooShort = false;    // the data cannot hold the declared size
     bool overBudget = false;  // it would take more than limits.maxDecodedBytes
+    bool overGate = false;    // its coefficients alone are more than all decodes may hold
     std::uint64_t bytes = 0;
     std::uint64_t gateBytes = 0;  // coefficients counted by the gate
     std::size_t length = 0;
@@ -641,15 +700,32 @@ int runJPEG(JPEGState* s, const std::uint8_t* data, std::size_t length) {
                 std::uint64_t(component.width_in_blocks + 1) * (component.height_in_blocks + 1) * DCTSIZE2 * 2;
         }
     }
+    // The library's own rows: for each component, the rows of blocks of an
+    // MCU row and its neighbours (the main buffer, kept for context when
+    // upsampling), the upsampled rows, the colour-converted row.
+    std::uint64_t work = 0;
+    for (int c = 0; c < s->info.num_components; ++c) {
+        const jpeg_component_info& component = s->info.comp_info[c];
+        work += (std::uint64_t(component.width_in_blocks) + 1) * DCTSIZE * DCTSIZE * s->info.max_v_samp_factor * 4;
+    }
+    work += std::uint64_t(s->info.output_width) * s->info.num_components * s->info.max_v_samp_factor * DCTSIZE +
+            std::uint64_t(s->info.output_width) * 4;
     s->width = reduced ? unsigned(width) : s->info.output_width;
     s->height = reduced ? unsigned(height) : s->info.output_height;
-    s->bytes = std::uint64_t(s->width) * s->height * 4 + coefficients +
+    s->bytes = std::uint64_t(s->width) * s->height * 4 + coefficients + work +
                (reduced ? std::uint64_t(s->info.output_width) * 4 + std::uint64_t(width) * 16 : 0);
     if (s->bytes > s->limits.maxDecodedBytes) {
         s->overBudget = true;
         jpeg_destroy_decompress(&s->info);
         return 1;
     }
+    if (coefficients > ConcurrentCoefficientBytes) {
+        s->overGate = true;
+        jpeg_destroy_decompress(&s->info);
+        return 1;
+    }
+    // The library refuses to allocate past the budget too.
+    s->info.mem->max_memory_to_use = static_cast<long>(std::min<std::uint64_t>(s->limits.maxDecodedBytes, LONG_MAX));
     if (coefficients > 0) {
         CoefficientGate::shared().acquire(coefficients);
         s->gateBytes = coefficients;
@@ -727,8 +803,11 @@ bool decodeJPEG(const std::uint8_t* data, std::size_t length, const DecodeLimits
     } else if (state->tooShort) {
         error = "truncated JPEG: " + std::to_string(length) + " bytes cannot hold " + size + " pixels";
     } else if (state->overBudget) {
-        error = "JPEG of " + size + " pixels would take " + std::to_string(state->bytes) + " bytes, more than " +
-                std::to_string(length) + " bytes of file allow";
+        error = "JPEG of " + size + " pixels would take " + std::to_string(state->bytes) + " bytes, more than the " +
+                std::to_string(limits.maxDecodedBytes) + " allowed";
+    } else if (state->overGate) {
+        error = "JPEG of " + size + " pixels would hold more coefficients than all decodes together may (" +
+                std::to_string(ConcurrentCoefficientBytes) + " bytes)";
     } else if (failed) {
         error = std::string("truncated or damaged JPEG: ") + state->errors.message;
     }
@@ -746,6 +825,10 @@ bool decodeJPEG(const std::uint8_t* data, std::size_t length, const DecodeLimits
 }
 
 }  // namespace
+
+void keptSize(std::uint64_t width, std::uint64_t height, const DecodeLimits& limits, int& outWidth, int& outHeight) {
+    reducedSize(width, height, limits, outWidth, outHeight);
+}
 
 double threadProcessorSeconds() {
     timespec now{};

@@ -31,10 +31,15 @@ struct DecodeLimits {
     int shownWidth = 0;
     int shownHeight = 0;
     // Above zero: a decode that has taken this much of its thread's
-    // processor time is stopped (a JPEG between its rows or pieces of
-    // input, a PNG read row by row between rows), whatever else holds it.
+    // processor time from its first byte is stopped (a JPEG between its
+    // rows or pieces of input, a PNG at each read of its bytes and between
+    // rows), whatever else holds it.
     double maxProcessorSeconds = 0;
 };
+
+// The size a picture of `width` x `height` pixels is given for `limits`'s
+// size shown (its own when it is not reduced).
+void keptSize(std::uint64_t width, std::uint64_t height, const DecodeLimits& limits, int& outWidth, int& outHeight);
 
 // The processor time the calling thread has taken, in seconds.
 double threadProcessorSeconds();

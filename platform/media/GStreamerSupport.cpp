@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -126,8 +128,12 @@ GstElement* makeAudioSink(core::ErrorPtr& failure, const std::string& errorDomai
 // streaming thread, the network library's thread) and read by the player
 // and the let-go pipelines on the main thread.
 struct PlaybinPipeline::SourceActivity {
-    // When the source last delivered data (g_get_monotonic_time), 0 before.
+    // When the source last delivered data (g_get_monotonic_time), 0 before,
+    // and when it last completed PlaybinPipeline::ProgressBytes since the
+    // time before (a server that trickles a byte now and then makes none).
     std::atomic<gint64> lastData{0};
+    std::atomic<gint64> lastProgress{0};
+    std::atomic<std::size_t> bytesTowardsProgress{0};
     // The source fetches over the network (HTTP).
     std::atomic<bool> network{false};
     // A request of the network source waits for its server's answer: from
@@ -138,6 +144,12 @@ struct PlaybinPipeline::SourceActivity {
     std::atomic<bool> failed{false};
     // The pipeline was let go of: its bus keeps no message any more.
     std::atomic<bool> letGo{false};
+    // Kept while it prepares and waits for data: how many of the pads that
+    // drive its set-up are idle and blocked (LetGoPipelines).
+    std::atomic<int> quietPads{0};
+    // The end of the latest sound past the network queue (its parsers' and
+    // decoders' output), in the stream's time (ns); -1 while none passed.
+    std::atomic<gint64> soundEnd{-1};
 };
 
 namespace {
@@ -164,7 +176,17 @@ bool isNetworkSource(GstElement* source) {
 GstPadProbeReturn onSourcePadItem(GstPad*, GstPadProbeInfo* info, gpointer data) {
     PlaybinPipeline::SourceActivity& activity = activityOf(data);
     if (GST_PAD_PROBE_INFO_TYPE(info) & (GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST)) {
-        activity.lastData.store(g_get_monotonic_time(), std::memory_order_relaxed);
+        gint64 now = g_get_monotonic_time();
+        activity.lastData.store(now, std::memory_order_relaxed);
+        std::size_t bytes = 0;
+        if (GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info))
+            bytes = gst_buffer_get_size(buffer);
+        else if (GstBufferList* list = GST_PAD_PROBE_INFO_BUFFER_LIST(info))
+            bytes = gst_buffer_list_calculate_size(list);
+        if (activity.bytesTowardsProgress.fetch_add(bytes) + bytes >= PlaybinPipeline::ProgressBytes) {
+            activity.bytesTowardsProgress.store(0);
+            activity.lastProgress.store(now, std::memory_order_relaxed);
+        }
         activity.awaitingAnswer.store(false);  // it reads an answer
         return GST_PAD_PROBE_OK;
     }
@@ -193,6 +215,51 @@ void onSourceSetup(GstElement*, GstElement* source, gpointer data) {
     gst_object_unref(pad);
 }
 
+// The streaming thread of an audio parser or decoder: the end of each
+// buffer it sends on, in the stream's time; a flush starts again.
+GstPadProbeReturn onSoundOut(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+    PlaybinPipeline::SourceActivity& activity = activityOf(data);
+    if (GstEvent* event =
+            GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_EVENT_FLUSH ? GST_PAD_PROBE_INFO_EVENT(info) : nullptr) {
+        if (GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP) activity.soundEnd.store(-1);
+        return GST_PAD_PROBE_OK;
+    }
+    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    if (!buffer || !GST_BUFFER_PTS_IS_VALID(buffer)) return GST_PAD_PROBE_OK;
+    GstClockTime end =
+        GST_BUFFER_PTS(buffer) + (GST_BUFFER_DURATION_IS_VALID(buffer) ? GST_BUFFER_DURATION(buffer) : 0);
+    GstEvent* segmentEvent = gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0);
+    if (!segmentEvent) return GST_PAD_PROBE_OK;
+    const GstSegment* segment = nullptr;
+    gst_event_parse_segment(segmentEvent, &segment);
+    if (segment->format == GST_FORMAT_TIME) {
+        GstClockTime streamTime = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, end);
+        if (GST_CLOCK_TIME_IS_VALID(streamTime)) {
+            auto value = static_cast<gint64>(streamTime);
+            gint64 known = activity.soundEnd.load();
+            while (value > known && !activity.soundEnd.compare_exchange_weak(known, value)) {}
+        }
+    }
+    gst_event_unref(segmentEvent);
+    return GST_PAD_PROBE_OK;
+}
+
+// Any thread that adds an element to the pipeline (its streaming threads):
+// an audio parser or decoder has its output followed (onSoundOut). They
+// sit past the network queue, so what they sent on and the sink has not
+// played is the sound held further along.
+void onElementAdded(GstBin*, GstBin*, GstElement* element, gpointer data) {
+    GstElementFactory* factory = gst_element_get_factory(element);
+    const gchar* klass = factory ? gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS) : nullptr;
+    if (!klass || !std::strstr(klass, "Audio") || !(std::strstr(klass, "Parser") || std::strstr(klass, "Decoder")))
+        return;
+    GstPad* pad = gst_element_get_static_pad(element, "src");
+    if (!pad) return;
+    gst_pad_add_probe(pad, static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+                      &onSoundOut, newActivityRef(*static_cast<SourceActivityRef*>(data)), &deleteActivityRef);
+    gst_object_unref(pad);
+}
+
 // The posting thread of each message. The network source posts its answer's
 // headers (status 0 when none came) once the request is over, and fails
 // with an error message.
@@ -215,7 +282,17 @@ GstBusSyncReply onBusSync(GstBus*, GstMessage* message, gpointer data) {
 // what its bus still holds; takes the caller's reference.
 void stopPipeline(GstElement* playbin) {
     GstBus* bus = gst_element_get_bus(playbin);
-    gst_element_set_state(playbin, GST_STATE_NULL);
+    // A pipeline is let go of in the null state only (else GStreamer warns
+    // as it disposes of it): a change that did not get there is logged, with
+    // the state it stayed in, and asked for again.
+    for (int attempt = 1;; ++attempt) {
+        GstStateChangeReturn result = gst_element_set_state(playbin, GST_STATE_NULL);
+        GstState state = GST_STATE_VOID_PENDING;
+        gst_element_get_state(playbin, &state, nullptr, 0);
+        if (state == GST_STATE_NULL || attempt == 2) break;
+        CORE_LOG("%s stayed %s (%s) when set to null: setting it again", GST_OBJECT_NAME(playbin),
+                 gst_element_state_get_name(state), gst_element_state_change_return_get_name(result));
+    }
     gst_object_unref(playbin);
     if (bus) {
         gst_bus_set_flushing(bus, TRUE);
@@ -224,6 +301,9 @@ void stopPipeline(GstElement* playbin) {
 }
 
 constexpr guint kLetGoCheckMilliseconds = 20;
+// A pipeline let go of while it prepares, whose source made no progress for
+// this long, waits for data rather than setting up its decoders.
+constexpr gint64 kStalledPreparationMicroseconds = G_USEC_PER_SEC;
 // How long the program's end waits for the pipelines still kept.
 constexpr double kLetGoAtEndSeconds = 5;
 
@@ -232,6 +312,33 @@ constexpr double kLetGoAtEndSeconds = 5;
 // decoders set up).
 bool isPreparing(GstElement* playbin) {
     return gst_element_get_state(playbin, nullptr, nullptr, 0) == GST_STATE_CHANGE_ASYNC;
+}
+
+// The pipeline's source's pad (a reference), or null.
+GstPad* sourcePad(GstElement* playbin) {
+    GstElement* source = nullptr;
+    g_object_get(playbin, "source", &source, nullptr);
+    if (!source) return nullptr;
+    GstPad* pad = gst_element_get_static_pad(source, "src");
+    gst_object_unref(source);
+    return pad;
+}
+
+// The pipeline's network queue (a reference), or null before the stream's
+// type is found (or without one).
+GstElement* networkQueue(GstElement* playbin) {
+    GstElement* queue = nullptr;
+    GstIterator* elements = gst_bin_iterate_recurse(GST_BIN(playbin));
+    GValue item = G_VALUE_INIT;
+    while (!queue && gst_iterator_next(elements, &item) == GST_ITERATOR_OK) {
+        auto* element = GST_ELEMENT(g_value_get_object(&item));
+        GstElementFactory* factory = gst_element_get_factory(element);
+        if (factory && g_strcmp0(GST_OBJECT_NAME(factory), "queue2") == 0) queue = GST_ELEMENT(gst_object_ref(element));
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(elements);
+    return queue;
 }
 
 // Holds back data and the type of the data (which would start the
@@ -249,11 +356,7 @@ GstPadProbeReturn holdBack(GstPad*, GstPadProbeInfo* info, gpointer) {
 // pipeline stops, which flushes the pad and lets the thread go. Answers the
 // source's pad (a reference) with the block's id, or null.
 GstPad* holdBackSource(GstElement* playbin, gulong& probe) {
-    GstElement* source = nullptr;
-    g_object_get(playbin, "source", &source, nullptr);
-    if (!source) return nullptr;
-    GstPad* pad = gst_element_get_static_pad(source, "src");
-    gst_object_unref(source);
+    GstPad* pad = sourcePad(playbin);
     if (!pad) return nullptr;
     probe = gst_pad_add_probe(
         pad, static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BLOCK | GST_PAD_PROBE_TYPE_DATA_DOWNSTREAM), &holdBack,
@@ -292,6 +395,11 @@ struct LetGoPipelines {
         bool heldBack;    // waits for the request's end, else for the preparation's
         gint64 deadline;  // g_get_monotonic_time
         double limit;     // seconds from its let-go to its deadline
+        gint64 keptAt;    // g_get_monotonic_time
+        // A preparation that waits for data has the pads that drive its
+        // set-up blocked once idle (quietPreparation): their count here,
+        // those quiet in the source's quietPads.
+        int quietingPads = 0;
     };
     std::vector<Kept> kept;
     // Looks every 20 ms while a pipeline is kept.
@@ -302,10 +410,45 @@ struct LetGoPipelines {
         return *pipelines;
     }
 
-    static bool isOver(const Kept& kept) {
+    static bool isOver(Kept& kept) {
         if (kept.source->failed.load()) return true;
         if (kept.heldBack) return !kept.source->awaitingAnswer.load();
-        return !isPreparing(kept.playbin);
+        if (!isPreparing(kept.playbin)) return true;
+        // A preparation whose source made no progress for a while waits
+        // for data that does not come (a server that trickles): once the
+        // pads that drive its set-up are idle, and blocked so, nothing sets
+        // up a decoder and it stops.
+        gint64 since = std::max(kept.keptAt, kept.source->lastProgress.load());
+        if (kept.quietingPads == 0 && g_get_monotonic_time() - since < kStalledPreparationMicroseconds) return false;
+        return quietPreparation(kept);
+    }
+
+    // Blocks, once idle, first the source's pad (its thread finds the
+    // stream's type and makes the network queue and the decoding bin), then
+    // the network queue's output (its thread sets up the decoders): an idle
+    // probe fires at once, or once the push under way, and all it drives,
+    // is over. Answers whether every pad blocked is quiet and none is left.
+    static bool quietPreparation(Kept& kept) {
+        if (kept.source->quietPads.load() < kept.quietingPads) return false;
+        GstPad* pad = nullptr;
+        if (kept.quietingPads == 0) {
+            pad = sourcePad(kept.playbin);
+        } else if (kept.quietingPads == 1) {
+            if (GstElement* queue = networkQueue(kept.playbin)) {
+                pad = gst_element_get_static_pad(queue, "src");
+                gst_object_unref(queue);
+            }
+        }
+        if (!pad) return true;
+        ++kept.quietingPads;
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_IDLE, &onPadQuiet, newActivityRef(kept.source), &deleteActivityRef);
+        gst_object_unref(pad);
+        return false;
+    }
+
+    static GstPadProbeReturn onPadQuiet(GstPad*, GstPadProbeInfo*, gpointer data) {
+        ++activityOf(data).quietPads;
+        return GST_PAD_PROBE_OK;  // stays blocked until the pipeline stops
     }
 
     // Stops the kept pipelines whose wait is over or past its deadline
@@ -320,8 +463,8 @@ struct LetGoPipelines {
                 continue;
             }
             if (overdue) {
-                CORE_LOG("a player let go of waited %g s for its server's answer or its preparation: stopped",
-                         kept[i].limit);
+                CORE_LOG("a player let go of waited %g s for %s: stopped", kept[i].limit,
+                         kept[i].heldBack ? "its server's answer" : "its preparation (its server answered)");
                 if (overdueStopped) ++*overdueStopped;
             }
             GstElement* playbin = kept[i].playbin;
@@ -359,7 +502,7 @@ struct LetGoPipelines {
         std::call_once(atEnd, [] { core::ProgramEnd::add([] { finishDroppedPlayers(kLetGoAtEndSeconds); }); });
         double limit = PlaybinPipeline::letGoLimitSeconds(sourceTimeoutOf(playbin));
         auto deadline = g_get_monotonic_time() + static_cast<gint64>(limit * G_USEC_PER_SEC);
-        kept.push_back(Kept{playbin, source, heldBack, deadline, limit});
+        kept.push_back(Kept{playbin, source, heldBack, deadline, limit, g_get_monotonic_time()});
         if (!check) {
             check = g_timeout_source_new(kLetGoCheckMilliseconds);
             g_source_set_callback(check, &LetGoPipelines::onCheck, nullptr, nullptr);
@@ -389,6 +532,8 @@ bool PlaybinPipeline::make(core::ErrorPtr& failure, const std::string& errorDoma
     source_ = std::make_shared<SourceActivity>();
     g_signal_connect_data(playbin_, "source-setup", G_CALLBACK(&onSourceSetup), newActivityRef(source_),
                           &deleteActivityRefClosure, static_cast<GConnectFlags>(0));
+    g_signal_connect_data(playbin_, "deep-element-added", G_CALLBACK(&onElementAdded), newActivityRef(source_),
+                          &deleteActivityRefClosure, static_cast<GConnectFlags>(0));
     GstBus* bus = gst_element_get_bus(playbin_);
     gst_bus_set_sync_handler(bus, &onBusSync, newActivityRef(source_), &deleteActivityRef);
     gst_object_unref(bus);
@@ -405,6 +550,20 @@ void PlaybinPipeline::watchBus(GstBusFunc handler, gpointer data) {
 
 gint64 PlaybinPipeline::lastSourceData() const {
     return source_ ? source_->lastData.load(std::memory_order_relaxed) : 0;
+}
+
+gint64 PlaybinPipeline::lastSourceProgress() const {
+    return source_ ? source_->lastProgress.load(std::memory_order_relaxed) : 0;
+}
+
+bool PlaybinPipeline::followsSound() const { return source_ && source_->soundEnd.load() >= 0; }
+
+std::optional<double> PlaybinPipeline::soundAheadSeconds() const {
+    gint64 end = source_ ? source_->soundEnd.load() : -1;
+    gint64 position = 0;
+    if (end < 0 || !playbin_ || !gst_element_query_position(playbin_, GST_FORMAT_TIME, &position) || position < 0)
+        return std::nullopt;
+    return static_cast<double>(end - position) / GST_SECOND;
 }
 
 void PlaybinPipeline::teardown() {
@@ -428,7 +587,33 @@ void PlaybinPipeline::teardown() {
 }
 
 double PlaybinPipeline::letGoLimitSeconds(double sourceTimeoutSeconds) {
-    return (sourceTimeoutSeconds > 0 ? sourceTimeoutSeconds : DefaultSourceTimeoutSeconds) + LetGoMarginSeconds;
+    return (sourceTimeoutSeconds > 0 ? sourceTimeoutSeconds : DefaultSourceTimeoutSeconds) + TimeoutMarginSeconds;
+}
+
+namespace {
+
+// The network source gives up on its own after its time-out, saying only
+// that it failed, which reads as a server that cannot be reached: its own
+// is set past the player's (`data`, a copy the signal owns), so that the
+// player's watch tells a server that does not answer, or no longer does.
+// Emitted on the thread that changes the pipeline's state, before the source
+// starts.
+void setTimeoutPast(GstElement*, GstElement* source, gpointer data) {
+    GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(source), "timeout");
+    if (!spec || spec->value_type != G_TYPE_UINT) return;
+    guint own = 0;
+    g_object_get(source, "timeout", &own, nullptr);
+    double past = std::ceil(*static_cast<const double*>(data)) + PlaybinPipeline::TimeoutMarginSeconds;
+    if (own != 0 && own < past) g_object_set(source, "timeout", static_cast<guint>(past), nullptr);
+}
+void deleteTimeout(gpointer data, GClosure*) { delete static_cast<double*>(data); }
+
+}  // namespace
+
+void PlaybinPipeline::setSourceTimeoutPast(double seconds) {
+    if (!playbin_) return;
+    g_signal_connect_data(playbin_, "source-setup", G_CALLBACK(&setTimeoutPast), new double(seconds), &deleteTimeout,
+                          static_cast<GConnectFlags>(0));
 }
 
 }  // namespace media::gstreamer
@@ -446,7 +631,12 @@ bool finishDroppedPlayers(double limitSeconds) {
         left = pipelines.stopFinished(false, &overdue);
     }
     if (left > 0) {
-        CORE_LOG("%zu players let go of still wait for their server's answer at the end: stopped", left);
+        std::size_t answers = 0;
+        for (const auto& kept : pipelines.kept) answers += kept.heldBack ? 1 : 0;
+        if (answers > 0)
+            CORE_LOG("%zu players let go of still wait for their server's answer at the end: stopped", answers);
+        if (left > answers)
+            CORE_LOG("%zu players let go of still prepare at the end (their server answered): stopped", left - answers);
         pipelines.stopFinished(true);
     }
     pipelines.stopChecking();

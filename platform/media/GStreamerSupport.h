@@ -7,8 +7,10 @@
 
 #include <gst/gst.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/core/objects/Error.h"
@@ -63,12 +65,17 @@ GstElement* makeAudioSink(core::ErrorPtr& failure, const std::string& errorDomai
 //   d.pipeline.watchBus(&Impl::onBusMessage, this);
 class PlaybinPipeline {
 public:
-    // How long a pipeline let go of mid-request is kept at most: the
-    // time-out its network source was given (`sourceTimeoutSeconds`; the
-    // source's own 15 s when it has none, 0) and this margin, so that its
-    // request fails first and is never stopped as it does.
-    static constexpr double LetGoMarginSeconds = 5;
+    // The margin that lets the nearer of two time-outs decide, wide enough
+    // for a watch on a loaded machine's main loop: the network source's own
+    // time-out lies this far past the player's (setSourceTimeoutPast), and a
+    // pipeline let go of mid-request is kept at most this far past its
+    // source's (letGoLimitSeconds), so that its request fails first and is
+    // never stopped as it does.
+    static constexpr double TimeoutMarginSeconds = 5;
+    // The network source's own time-out, which a source without one (0) is
+    // taken to have.
     static constexpr double DefaultSourceTimeoutSeconds = 15;
+    // The source's time-out and the margin.
     static double letGoLimitSeconds(double sourceTimeoutSeconds);
 
     PlaybinPipeline() = default;
@@ -80,6 +87,10 @@ public:
     // source (the data it delivers, its network request). False with
     // `failure` set when GStreamer has no playbin.
     bool make(core::ErrorPtr& failure, const std::string& errorDomain, long setupErrorCode);
+    // Gives the network source, when it is made, a time-out at least
+    // TimeoutMarginSeconds past `seconds` (the player's network time-out).
+    // Before the pipeline leaves the null state.
+    void setSourceTimeoutPast(double seconds);
     // Hands the bus's messages to `handler` on the default main context,
     // whatever context the calling thread has pushed: the main run loop
     // serves it.
@@ -89,6 +100,17 @@ public:
     // When the pipeline's source last delivered data (g_get_monotonic_time),
     // 0 before it did. Any thread.
     gint64 lastSourceData() const;
+    // When the pipeline's source last completed ProgressBytes of data since
+    // the time before (g_get_monotonic_time), 0 before it did: a server that
+    // trickles a byte now and then makes no progress. Any thread.
+    static constexpr std::size_t ProgressBytes = 4096;
+    gint64 lastSourceProgress() const;
+    // The sound held past the network queue, not yet played: the end of the
+    // latest sound its audio parsers and decoders sent on less the playback's
+    // position, in seconds; none while nothing passed (or no position).
+    std::optional<double> soundAheadSeconds() const;
+    // Whether any sound passed the network queue with its time (see above).
+    bool followsSound() const;
     void teardown();
 
     struct SourceActivity;

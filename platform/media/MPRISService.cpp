@@ -158,10 +158,14 @@ GVariant* metadataVariant(unsigned long trackNumber) {
         if (artwork && artwork->find("://") != std::string::npos) artURL = artwork;
     }
     if (artURL) g_variant_builder_add(&builder, "{sv}", "mpris:artUrl", g_variant_new_string(artURL->c_str()));
-    // The length given with the information, else the player's own.
+    // The length given with the information, else the player's own; none
+    // for a live stream, whose position stays 0: a desktop would draw a bar
+    // that never moves (a programme's length is no length of the stream).
     std::optional<double> length;
     const core::Value& duration = info[Center::PlaybackDurationKey];
-    if (duration.isNumber() && std::isfinite(duration.doubleValue()) && duration.doubleValue() > 0)
+    if (Center::defaultCenter()->isLiveStream())
+        length = std::nullopt;
+    else if (duration.isNumber() && std::isfinite(duration.doubleValue()) && duration.doubleValue() > 0)
         length = duration.doubleValue();
     else if (info.size() != 0)
         length = seekableLength();
@@ -519,6 +523,7 @@ void MPRISService::observeValueForKeyPath(std::string_view keyPath, core::Object
         impl_->emitPlayerChange("Volume", g_variant_new_double(NowPlayingInfoCenter::defaultCenter()->volume()));
     } else if (keyPath == "liveStream") {
         impl_->emitPlayerChange("CanPause", g_variant_new_boolean(canPause()));
+        impl_->emitPlayerChange("Metadata", metadataVariant(impl_->trackNumber));  // its length
     }
 }
 

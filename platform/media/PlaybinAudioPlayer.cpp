@@ -20,14 +20,15 @@ namespace {
 
 constexpr double kNanosecondsPerSecond = 1e9;
 constexpr guint kBufferingCheckMilliseconds = 250;
+// Once the playback began, it waits for the network's data only when the
+// sound held past the network queue falls under this (its sink about to run
+// dry), looked at this often while the queue reads under full.
+constexpr double kSoundRunningOutSeconds = 0.2;
+constexpr guint kSoundCheckMilliseconds = 50;
 // What the network buffer of a stream holds ahead of the sound: 16 s of a
 // 128 kbit/s stream. GStreamer's own (2 MB) held 4 MB of a stream that the
 // server sends faster than it plays, for the whole time it plays.
 constexpr gint kNetworkBufferBytes = 256 * 1024;
-// How long past the player's network time-out the network source's own
-// time-out is: the player's watch, every 250 ms on the main loop, decides
-// first even on a loaded machine.
-constexpr double kSourceTimeoutMarginSeconds = 5;
 
 // What the network said of the transfer so far, for telling failures apart.
 struct PlaybinNetworkAnswer {
@@ -38,22 +39,6 @@ struct PlaybinNetworkAnswer {
 };
 
 bool playbinIsNetworkURL(const core::URL& url) { return url.scheme() == "http" || url.scheme() == "https"; }
-
-// The network source gives up on its own after its time-out (15 s), saying
-// only that it failed, which reads as a server that cannot be reached: its
-// own is set past the player's (`data`, a copy the signal owns), so that the
-// player's watch tells a server that does not answer, or no longer does.
-// Emitted on the thread that changes the pipeline's state, before the source
-// starts.
-void playbinSetSourceTimeoutPast(GstElement*, GstElement* source, gpointer data) {
-    GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(source), "timeout");
-    if (!spec || spec->value_type != G_TYPE_UINT) return;
-    guint own = 0;
-    g_object_get(source, "timeout", &own, nullptr);
-    double past = std::ceil(*static_cast<const double*>(data)) + kSourceTimeoutMarginSeconds;
-    if (own != 0 && own < past) g_object_set(source, "timeout", static_cast<guint>(past), nullptr);
-}
-void playbinDeleteSourceTimeout(gpointer data, GClosure*) { delete static_cast<double*>(data); }
 
 // The player's failure for a GStreamer error posted by `origin`: what went
 // wrong for the listener, GStreamer's words kept for the logs. Connection
@@ -128,13 +113,19 @@ struct PlaybinAudioPlayer::Impl {
     bool wantsPlaying = false;
     bool buffering = false;
     // The playback has begun: set playing once prepared, its buffer full.
-    // From then on only a buffer that runs dry holds it up, as the network
-    // queue's level under full says little: it divides the bytes held by
-    // the rate they came in at, so a station server's burst on connect
-    // (64 KB at once) made a queue holding seconds of sound read 5 % a
-    // second later, and the pause to refill it was a hole of about a
-    // second in a stream that arrives as fast as it plays.
+    // From then on the network queue's level says little: it divides the
+    // bytes held by the rate they came in at (a station server's burst on
+    // connect made a queue holding seconds of sound read 5 %), and it reads
+    // empty while seconds of sound are held further along (a stream passed
+    // on in bursts empties it between two, 0 % then 100 % a few ms later).
+    // So only sound that runs out holds the playback up: while the network
+    // queue reads under full, the sound held past it is watched, and the
+    // player buffers (until full again) once that falls under
+    // kSoundRunningOutSeconds.
     bool began = false;
+    bool networkQueueLow = false;
+    bool networkQueueEmpty = false;
+    GSource* soundCheck = nullptr;
     PlaybinNetworkAnswer answer;
     // The network time-out and its watch: while the player prepares, and
     // while buffering holds up the playback the caller wants, the watch
@@ -166,6 +157,7 @@ struct PlaybinAudioPlayer::Impl {
     static gboolean onBusMessage(GstBus*, GstMessage* message, gpointer data);
     static gboolean onBufferingCheck(gpointer data);
     static gboolean onNetworkCheck(gpointer data);
+    static gboolean onSoundCheck(gpointer data);
 
     // Buffering began or ended: pauses or plays as the caller asked.
     void setBuffering(PlaybinAudioPlayer& player, bool now) {
@@ -183,14 +175,54 @@ struct PlaybinAudioPlayer::Impl {
     }
 
     // A level the network queue reports: before the playback began, any
-    // level under full waits for it to fill; once it began, only an empty
-    // queue does (the sound is about to stop), until it is full again.
+    // level under full waits for it to fill; once it began, a level under
+    // full has the sound held past the queue watched (followSound), and
+    // only sound that runs out waits for the queue to fill again.
     void bufferLevel(PlaybinAudioPlayer& player, gint percent) {
         if (percent >= 100 && wantsPlaying && prerolled) began = true;
+        networkQueueLow = percent < 100;
+        networkQueueEmpty = percent <= 0;
         if (buffering)
             setBuffering(player, percent < 100);
-        else if (percent < 100 && (!began || percent <= 0))
+        else if (percent < 100 && !began)
             setBuffering(player, true);
+        else
+            followSound(player);
+    }
+
+    // Whether the sound held past the network queue runs out; a pipeline
+    // whose sound is not followed (no timestamps) runs out when its network
+    // queue is empty.
+    bool soundRunsOut() const {
+        if (!pipeline.followsSound()) return networkQueueEmpty;
+        std::optional<double> ahead = pipeline.soundAheadSeconds();
+        return ahead && *ahead < kSoundRunningOutSeconds;
+    }
+
+    // While the playback runs and its network queue reads under full: looks
+    // at once and every kSoundCheckMilliseconds whether the sound runs out,
+    // and buffers then.
+    void followSound(PlaybinAudioPlayer& player) {
+        bool watching = pipeline.element() && began && wantsPlaying && !buffering && networkQueueLow;
+        if (!watching) return stopSoundCheck();
+        if (soundRunsOut()) return runOutOfSound(player);
+        if (soundCheck) return;
+        soundCheck = g_timeout_source_new(kSoundCheckMilliseconds);
+        g_source_set_callback(soundCheck, &Impl::onSoundCheck, &player, nullptr);
+        g_source_attach(soundCheck, g_main_context_default());
+    }
+
+    void runOutOfSound(PlaybinAudioPlayer& player) {
+        stopSoundCheck();
+        CORE_LOG("%@: the sound runs out: waiting for the network's data", player.url().absoluteString());
+        setBuffering(player, true);
+    }
+
+    void stopSoundCheck() {
+        if (!soundCheck) return;
+        g_source_destroy(soundCheck);
+        g_source_unref(soundCheck);
+        soundCheck = nullptr;
     }
 
     // Sets the pipeline playing, or paused while it waits for data.
@@ -204,6 +236,7 @@ struct PlaybinAudioPlayer::Impl {
     // start), and whether the network time-out is watched (that wait, and
     // the preparation).
     void followWaiting(PlaybinAudioPlayer& player) {
+        followSound(player);
         bool waitingToPlay = wantsPlaying && buffering;
         player.reportWaitingForData(waitingToPlay);
         bool watching = pipeline.element() && (!prerolled || waitingToPlay);
@@ -250,6 +283,7 @@ struct PlaybinAudioPlayer::Impl {
     // Stops the watches and the pipeline: messages still queued, or posted
     // by streaming threads while the pipeline winds down, are dropped.
     void teardown() {
+        stopSoundCheck();
         stopBufferingCheck();
         stopNetworkCheck();
         pipeline.teardown();
@@ -321,8 +355,9 @@ void PlaybinAudioPlayer::start(const core::ErrorPtr& initializationFailure) {
     g_object_set(playbin, "uri", url().absoluteString().c_str(), "audio-sink", sink, "volume", volume(), nullptr);
     g_object_set(playbin, "buffer-size", kNetworkBufferBytes, nullptr);
 
-    g_signal_connect_data(playbin, "source-setup", G_CALLBACK(&playbinSetSourceTimeoutPast),
-                          new double(d.networkTimeout), &playbinDeleteSourceTimeout, static_cast<GConnectFlags>(0));
+    // The network source's own time-out, which fails saying only that the
+    // source failed, lies past the player's: the player's watch decides.
+    d.pipeline.setSourceTimeoutPast(d.networkTimeout);
     d.pipeline.watchBus(&Impl::onBusMessage, this);
 
     switch (gst_element_set_state(playbin, GST_STATE_PAUSED)) {
@@ -428,7 +463,10 @@ gboolean PlaybinAudioPlayer::Impl::onNetworkCheck(gpointer data) {
     auto& player = *static_cast<PlaybinAudioPlayer*>(data);
     core::Ref<core::Object> keepAlive = player.ref();
     Impl& d = *player.impl_;
-    gint64 quietSince = std::max(d.waitBegan, d.pipeline.lastSourceData());
+    // The time-out counts from the wait's start or the source's last
+    // progress (4 KiB): a server that trickles a byte now and then cannot be
+    // played within it, however recent its last byte.
+    gint64 quietSince = std::max(d.waitBegan, d.pipeline.lastSourceProgress());
     double quiet = static_cast<double>(g_get_monotonic_time() - quietSince) / 1e6;
     bool over = player.isDropped() || !d.pipeline.element();
     if (!over && quiet < d.networkTimeout) return G_SOURCE_CONTINUE;
@@ -438,11 +476,17 @@ gboolean PlaybinAudioPlayer::Impl::onNetworkCheck(gpointer data) {
     if (over) return G_SOURCE_REMOVE;
     // A server that never said anything (no status, no data) does not
     // answer: it took the connection, or never refused it, and stays
-    // silent. One that answered and then sent nothing no longer answers.
+    // silent. One that answered and then sent nothing, or too little to
+    // play, no longer answers.
     bool neverAnswered = d.answer.lastStatus < 0 && d.pipeline.lastSourceData() == 0;
-    CORE_LOG("%@: no %s for %g s, the network time-out: failing", player.url().absoluteString(),
-             neverAnswered ? "answer" : "data", d.networkTimeout);
+    bool trickles = d.pipeline.lastSourceData() > quietSince;
+    CORE_LOG("%@: %s for %g s, the network time-out: failing", player.url().absoluteString(),
+             neverAnswered ? "no answer"
+             : trickles    ? "too little data to play"
+                           : "no data",
+             d.networkTimeout);
     player.failAndStop(neverAnswered ? errorWithCode(ErrorCodeNoAnswer, "no answer within the network time-out")
+                       : trickles    ? errorWithCode(ErrorCodeTimedOut, "too little data within the network time-out")
                                      : errorWithCode(ErrorCodeTimedOut, "no data within the network time-out"));
     return G_SOURCE_REMOVE;
 }
@@ -456,6 +500,16 @@ void PlaybinAudioPlayer::failAndStop(core::ErrorPtr failure) {
     d.teardown();
     for (auto& completion : d.takeSeekCompletions()) completion(false);
     reportFailure(std::move(failure));
+}
+
+gboolean PlaybinAudioPlayer::Impl::onSoundCheck(gpointer data) {
+    auto& player = *static_cast<PlaybinAudioPlayer*>(data);
+    core::Ref<core::Object> keepAlive = player.ref();
+    Impl& d = *player.impl_;
+    if (player.isDropped() || !d.pipeline.element() || !d.soundRunsOut()) return G_SOURCE_CONTINUE;
+    // Stops this check: its source is destroyed, not removed twice.
+    d.runOutOfSound(player);
+    return G_SOURCE_REMOVE;
 }
 
 gboolean PlaybinAudioPlayer::Impl::onBufferingCheck(gpointer data) {

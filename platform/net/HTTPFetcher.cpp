@@ -172,6 +172,10 @@ struct HTTPFetcher::Transfer {
     std::size_t maximumBodySize;
     // Made from the answer's Content-Encoding when its body begins.
     std::unique_ptr<ContentDecoder> decoder;
+    // The fetcher's look at the body's first bytes, until it is taken.
+    std::size_t firstBytesCount = 0;
+    const HTTPFetcher::FirstBytesCheck* firstBytesCheck = nullptr;
+    bool firstBytesRefused = false;
 
     explicit Transfer(std::size_t maximumBodySize) : easy(curl_easy_init()), maximumBodySize(maximumBodySize) {}
     ~Transfer() {
@@ -204,6 +208,17 @@ size_t onBody(char* data, size_t size, size_t count, void* userp) {
     // Anything short of the whole count makes curl end the transfer; the
     // decoder's status then tells why.
     if (!transfer->decoder->write(reinterpret_cast<const unsigned char*>(data), size * count, transfer->body)) return 0;
+    if (transfer->firstBytesCheck && transfer->body.size() >= transfer->firstBytesCount) {
+        const HTTPFetcher::FirstBytesCheck& check = *transfer->firstBytesCheck;
+        transfer->firstBytesCheck = nullptr;
+        long status = 0;
+        curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
+        if (status < 300 &&
+            !check(reinterpret_cast<const std::uint8_t*>(transfer->body.data()), transfer->body.size())) {
+            transfer->firstBytesRefused = true;
+            return 0;
+        }
+    }
     return size * count;
 }
 
@@ -325,6 +340,10 @@ void HTTPFetcher::send() {
 
     transfer_ = std::make_unique<Transfer>(maximumBodySize_);
     Transfer& t = *transfer_;
+    if (firstBytesCheck_) {
+        t.firstBytesCount = firstBytesCount_;
+        t.firstBytesCheck = &firstBytesCheck_;
+    }
     CORE_ASSERT(t.easy, "cannot create an HTTP transfer");
     CURL* easy = t.easy;
     curl_easy_setopt(easy, CURLOPT_URL, url.absoluteString().c_str());
@@ -401,6 +420,11 @@ void HTTPFetcher::transferEnded(int curlCode) {
     if (t.setCookie && request_->httpShouldHandleCookies())
         HTTPCookieStorage::sharedHTTPCookieStorage().cookiesDidChange();
 
+    if (t.firstBytesRefused) {
+        finish({}, transportError(URLErrorCannotDecodeContentData, "La réponse du serveur ne peut pas être lue.",
+                                  request_->url(), "its first bytes are not what was asked for"));
+        return;
+    }
     if (t.decoder) {
         // A body the decoder refused ended the transfer. A compressed stream
         // that stopped before its end was cut short, even when the byte

@@ -79,6 +79,17 @@ public:
     std::size_t maximumBodySize() const noexcept { return maximumBodySize_; }
     void setMaximumBodySize(std::size_t size) { maximumBodySize_ = size; }
 
+    // A look at the first `count` bytes of a body answered with a status
+    // under 300 (decoded, as the completion would get them): when it answers
+    // false, the transfer stops there and the fetch ends with an error of
+    // URLErrorCannotDecodeContentData, so that a body no one will read is
+    // not downloaded whole. A shorter body is not looked at.
+    using FirstBytesCheck = std::function<bool(const std::uint8_t* bytes, std::size_t count)>;
+    void setFirstBytesCheck(std::size_t count, FirstBytesCheck check) {
+        firstBytesCount_ = count;
+        firstBytesCheck_ = std::move(check);
+    }
+
     // Starts the fetch; the completion runs later, on the main thread, never
     // from inside this call. Answers false when the fetcher was already used.
     bool beginFetch(Completion completion);
@@ -119,6 +130,8 @@ private:
     HTTPHeaders responseHeaders_;
     int redirects_ = 0;
     std::size_t maximumBodySize_ = DefaultMaximumBodySize;
+    std::size_t firstBytesCount_ = 0;
+    FirstBytesCheck firstBytesCheck_;
     double deadline_ = 0;  // monotonic seconds
     std::unique_ptr<Transfer> transfer_;
     core::Ref<HTTPFetcher> self_;  // keeps the fetcher alive while it fetches

@@ -69,6 +69,12 @@ namespace ui {
     X(webkit_web_view_evaluate_javascript_finish)                  \
     X(webkit_web_view_terminate_web_process)                       \
     X(webkit_web_view_download_uri)                                \
+    X(webkit_website_policies_get_type)                            \
+    X(webkit_file_chooser_request_cancel)                          \
+    X(webkit_user_script_new)                                      \
+    X(webkit_user_script_unref)                                    \
+    X(webkit_web_view_get_user_content_manager)                    \
+    X(webkit_user_content_manager_add_script)                      \
     X(jsc_value_is_undefined)                                      \
     X(jsc_value_is_null)                                           \
     X(jsc_value_to_string)

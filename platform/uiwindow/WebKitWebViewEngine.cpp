@@ -185,7 +185,11 @@ bool isAttachment(WebKitURIResponse* response) {
 
 core::URL urlOf(const char* uri) {
     auto url = core::URL::parse(uri ? uri : "");
-    return url ? *url : core::URL();
+    if (url) return *url;
+    // A data: address the URL type cannot hold (its contents are free
+    // text): still one of that scheme, so that rules and log lines tell it.
+    if (uri && g_ascii_strncasecmp(uri, "data:", 5) == 0) return *core::URL::parse("data:,");
+    return core::URL();
 }
 
 std::vector<WebKitWebViewEngine*>& engines() {
@@ -223,10 +227,14 @@ std::string uriOf(WebKitWebView* view) {
 
 core::ErrorPtr cancelledError() { return core::Error::make(net::URLErrorDomain, net::URLErrorCancelled, "cancelled"); }
 
-core::Ref<net::URLRequest> requestForURI(const char* uri) {
-    auto url = core::URL::parse(uri ? uri : "");
-    return net::URLRequest::requestWithURL(url ? *url : core::URL());
+// An address as a log line shows it (a data: address's contents left out).
+std::string loggedURI(const char* uri) {
+    if (!uri) return "an address that cannot be read";
+    if (g_ascii_strncasecmp(uri, "data:", 5) == 0) return "a data: address";
+    return uri;
 }
+
+core::Ref<net::URLRequest> requestForURI(const char* uri) { return net::URLRequest::requestWithURL(urlOf(uri)); }
 
 void answerScheme(WebKitURISchemeRequest* request, gpointer) {
     const char* scheme = webkit().webkit_uri_scheme_request_get_scheme(request);
@@ -285,7 +293,8 @@ void refuseStartedDownload(WebKitNetworkSession*, WebKitDownload* download, gpoi
     if (engine)
         engine->refuseDownload(url);
     else
-        CORE_LOG("refused to download %@: nothing a page loads is written to disk", core::Value(url.absoluteString()));
+        CORE_LOG("refused to download %@: nothing a page loads is written to disk",
+                 core::Value(url.scheme() == "data" ? std::string("a data: address") : url.absoluteString()));
     webkit().webkit_download_cancel(download);
 }
 
@@ -334,15 +343,33 @@ void setLastView(GtkWidget* view) {
 // (its own process for the first), owned by the caller.
 GtkWidget* makeView(GtkWidget* alive = nullptr) {
     GtkWidget* related = lastView() ? lastView() : alive;
+    // No sound or picture plays by itself: media wait for a person's click
+    // (the autoplay policy, made with the view).
+    GObject* policies =
+        G_OBJECT(g_object_new(webkit().webkit_website_policies_get_type(), "autoplay", WEBKIT_AUTOPLAY_DENY, nullptr));
     GtkWidget* view =
-        related ? GTK_WIDGET(g_object_new(webkit().webkit_web_view_get_type(), "related-view", related, nullptr))
-                : webkit().webkit_web_view_new();
+        related ? GTK_WIDGET(g_object_new(webkit().webkit_web_view_get_type(), "related-view", related,
+                                          "website-policies", policies, nullptr))
+                : GTK_WIDGET(g_object_new(webkit().webkit_web_view_get_type(), "website-policies", policies, nullptr));
+    g_object_unref(policies);
     g_object_ref_sink(view);
     // Pages show the server's HTML as it came: scripts in their markup
     // (script elements, event attributes) never run, while the application's
     // own calls through evaluateScript still do.
-    webkit().webkit_settings_set_enable_javascript_markup(webkit().webkit_web_view_get_settings(asWebView(view)),
-                                                          FALSE);
+    WebKitSettings* settings = webkit().webkit_web_view_get_settings(asWebView(view));
+    webkit().webkit_settings_set_enable_javascript_markup(settings, FALSE);
+    // Media play only after a person's gesture.
+    g_object_set(settings, "media-playback-requires-user-gesture", TRUE, nullptr);
+    // A click on a link sends no ping: WebKit's own switch for hyperlink
+    // auditing does nothing any more, so the links of every frame lose their
+    // ping as the document is read (the application's script, not the
+    // page's: the page's markup runs none).
+    WebKitUserScript* noPings = webkit().webkit_user_script_new(
+        "for (const link of document.querySelectorAll('a[ping], area[ping]')) link.removeAttribute('ping');",
+        WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+    webkit().webkit_user_content_manager_add_script(webkit().webkit_web_view_get_user_content_manager(asWebView(view)),
+                                                    noPings);
+    webkit().webkit_user_script_unref(noPings);
     setLastView(view);
     return view;
 }
@@ -438,7 +465,8 @@ struct WebKitWebViewEngine::Native {
             return TRUE;
         }
         auto request = requestForURI(uri);
-        if (!engine->webView_.engineShouldStartLoad(*request, kind, starter)) {
+        bool redirect = webkit().webkit_navigation_action_is_redirect(action);
+        if (!engine->webView_.engineShouldStartLoad(*request, kind, starter, redirect)) {
             webkit().webkit_policy_decision_ignore(decision);  // refused: never loads
             return TRUE;
         }
@@ -481,8 +509,14 @@ struct WebKitWebViewEngine::Native {
                 engine->pendingURI_.clear();
                 // A main frame's load its web view will refuse at its answer
                 // (a page kept in place moved by itself): nothing starts,
-                // and the page shown, loading or not, goes on as it was.
-                if (!engine->webView_.engineExpectsPage(urlOf(uri.c_str()))) break;
+                // and the page shown, loading or not, goes on as it was. One
+                // without an answer to refuse (off the web, a frame's own
+                // document) is stopped here.
+                core::URL url = urlOf(uri.c_str());
+                if (!engine->webView_.engineExpectsPage(url)) {
+                    if (engine->webView_.engineShouldStopPage(url)) webkit().webkit_web_view_stop_loading(view);
+                    break;
+                }
                 // A load cut short by this one ends first, as cancelled:
                 // WebKit says nothing more of it.
                 if (engine->loading_) engine->endLoad(cancelledError());
@@ -491,7 +525,14 @@ struct WebKitWebViewEngine::Native {
                 engine->webView_.engineDidStartLoad();
                 break;
             }
-            case WEBKIT_LOAD_COMMITTED:
+            case WEBKIT_LOAD_COMMITTED: {
+                // A page the web view did not let show got there all the
+                // same: the web view brings its own back.
+                std::string uri = uriOf(view);
+                if (!engine->webView_.engineExpectsPage(urlOf(uri.c_str()))) {
+                    engine->webView_.engineDidShowUnexpectedPage(urlOf(uri.c_str()));
+                    break;
+                }
                 // A page committed that was not expected at its start (let
                 // show since): it starts now, so that it ends once.
                 if (!engine->loading_) {
@@ -501,6 +542,7 @@ struct WebKitWebViewEngine::Native {
                 }
                 engine->webView_.engineDidCommit(requestForURI(webkit().webkit_web_view_get_uri(view)));
                 break;
+            }
             case WEBKIT_LOAD_FINISHED:
                 // After a failure the load has ended already.
                 if (engine->loading_) engine->endLoad(nullptr);
@@ -511,6 +553,9 @@ struct WebKitWebViewEngine::Native {
         }
     }
 
+    // Every failure of the main frame is told here, and handled (TRUE):
+    // WebKit never shows a page of its own (its error page, in English,
+    // with the failing address's text), so the page shown stays as it was.
     static gboolean loadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
         auto* engine = static_cast<WebKitWebViewEngine*>(data);
         if (g_error_matches(error, webkit().webkit_policy_error_quark(),
@@ -523,21 +568,44 @@ struct WebKitWebViewEngine::Native {
             if (engine->loading_ && uri != nullptr && engine->loadingURI_ == uri)
                 engine->endLoad(core::Error::make(g_quark_to_string(error->domain), error->code,
                                                   "La page n\u2019a pas pu \u00eatre charg\u00e9e.", error->message));
-            return FALSE;
+            return TRUE;
         }
-        if (!engine->loading_) return FALSE;  // ended already (cut short, or stopped)
-        if (g_error_matches(error, webkit().webkit_network_error_quark(), WEBKIT_NETWORK_ERROR_CANCELLED)) {
+        bool cancelled = g_error_matches(error, webkit().webkit_network_error_quark(), WEBKIT_NETWORK_ERROR_CANCELLED);
+        if (!engine->loading_) {
+            // Ended already (cut short, or stopped), or never told (a move
+            // the web view let go to its answer, which never came).
+            if (!cancelled)
+                CORE_LOG("the main frame's load of %@ failed, the page shown stays: %@", core::Value(loggedURI(uri)),
+                         core::Value(error->message ? error->message : ""));
+            return TRUE;
+        }
+        if (cancelled) {
             // The cancellation of a load that a newer one replaced, told
             // after the newer one started: it was ended then.
-            if (uri != nullptr && engine->loadingURI_ != uri) return FALSE;
+            if (uri != nullptr && engine->loadingURI_ != uri) return TRUE;
             engine->endLoad(cancelledError());
-            return FALSE;
+            return TRUE;
         }
         // A person reads a sentence of the screen; WebKit's own text (in
         // English, naming sockets and hosts) goes with it for the log.
         engine->endLoad(core::Error::make(g_quark_to_string(error->domain), error->code,
                                           "La page n\u2019a pas pu \u00eatre charg\u00e9e.", error->message));
-        return FALSE;
+        return TRUE;
+    }
+
+    // A page's file field opens nothing: no file of the person's is offered
+    // to a page.
+    static gboolean runFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer) {
+        CORE_LOG("refused a page's file chooser: no file is offered to a page");
+        webkit().webkit_file_chooser_request_cancel(request);
+        return TRUE;
+    }
+
+    // No menu of the engine's own (its items, in English, lead to downloads
+    // and windows the application does not have).
+    static gboolean contextMenu(WebKitWebView*, WebKitContextMenu*, WebKitHitTestResult*, gpointer) {
+        CORE_LOG("no menu for a right click on a page");
+        return TRUE;
     }
 
     // The web process ended (it could not start, or it crashed): a load in
@@ -548,7 +616,12 @@ struct WebKitWebViewEngine::Native {
                           : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "the web process ran out of memory"
                                                                                : "the web process was ended";
         CORE_LOG("%@", why);
-        if (!engine->loading_) return;
+        if (!engine->loading_) {
+            // The page shown is gone with it: the web view is told.
+            engine->webView_.engineDidLosePage(core::Error::make(WebViewErrorDomain, WebViewErrorProcessEnded,
+                                                                 "La page web s\u2019est arr\u00eat\u00e9e.", why));
+            return;
+        }
         engine->endLoad(
             core::Error::make(WebViewErrorDomain, WebViewErrorProcessEnded,
                               "La page web s\u2019est arr\u00eat\u00e9e avant d\u2019\u00eatre affich\u00e9e.", why));
@@ -613,7 +686,7 @@ void WebKitWebViewEngine::keyboardFocusChanged(bool focused) {
 
 bool WebKitWebViewEngine::ownsView(void* view) const { return native_->view && native_->view == view; }
 
-void WebKitWebViewEngine::refuseDownload(const core::URL& url) { webView_.engineShouldDownload(url); }
+void WebKitWebViewEngine::refuseDownload(const core::URL& url) { webView_.engineRefuseDownload(url); }
 
 WebKitWebViewEngine::WebKitWebViewEngine(WebView& webView, void* overlay, std::weak_ptr<bool> hostAlive)
     : WebViewEngine(webView), hostAlive_(std::move(hostAlive)), alive_(std::make_shared<bool>(true)) {
@@ -630,6 +703,8 @@ WebKitWebViewEngine::WebKitWebViewEngine(WebView& webView, void* overlay, std::w
     g_signal_connect(native_->view, "load-changed", G_CALLBACK(&Native::loadChanged), this);
     g_signal_connect(native_->view, "load-failed", G_CALLBACK(&Native::loadFailed), this);
     g_signal_connect(native_->view, "web-process-terminated", G_CALLBACK(&Native::processTerminated), this);
+    g_signal_connect(native_->view, "run-file-chooser", G_CALLBACK(&Native::runFileChooser), this);
+    g_signal_connect(native_->view, "context-menu", G_CALLBACK(&Native::contextMenu), this);
     {
         GtkEventController* focus = gtk_event_controller_focus_new();
         g_signal_connect(focus, "enter", G_CALLBACK(+[](GtkEventControllerFocus*, gpointer data) {

@@ -13,6 +13,7 @@
 
 #include <malloc.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +39,10 @@ namespace {
 
 bool displayOpen = false;
 
+// What chooseRenderer set, to be taken back from the programs the host opens.
+bool rendererChosen = false;
+std::optional<std::string> debugBefore;  // GDK_DEBUG as it was
+
 double eventSeconds(GtkEventController*) {
     // The toolkit's clock, as the headless host uses (the X server's own
     // event times run on another base): events are handled as they come.
@@ -51,6 +56,9 @@ struct WindowHost::Native {
     WindowHost* host = nullptr;
     GtkWidget* window = nullptr;
     GtkWidget* area = nullptr;
+    // The canvas at the display's own pixels when their scale is not the
+    // screen's (owned; null until then).
+    cairo_surface_t* shown = nullptr;
     GtkWidget* overlay = nullptr;
     GtkIMContext* im = nullptr;
     // The toolkit's elements as GTK accessible objects (AccessibleTree.h).
@@ -266,10 +274,28 @@ ScreenConfiguration WindowHost::chosenScreen() {
     return *screen;
 }
 
+std::optional<WindowHost::RendererSettings> WindowHost::rendererSettings(const char* renderer, const char* debug) {
+    // GTK takes an empty GSK_RENDERER for none.
+    if (renderer && *renderer) return std::nullopt;
+    return RendererSettings{"cairo", debug && *debug ? std::string(debug) + ",gl-disable" : "gl-disable"};
+}
+
+void WindowHost::chooseRenderer() {
+    if (rendererChosen) return;
+    const char* debug = std::getenv("GDK_DEBUG");
+    auto settings = rendererSettings(std::getenv("GSK_RENDERER"), debug);
+    if (!settings) return;
+    rendererChosen = true;
+    if (debug) debugBefore = debug;
+    setenv("GSK_RENDERER", settings->renderer.c_str(), 1);
+    setenv("GDK_DEBUG", settings->debug.c_str(), 1);
+}
+
 bool WindowHost::openDisplay(std::string* reason) {
     if (displayOpen) {
         return true;
     }
+    chooseRenderer();
     if (!gtk_init_check()) {
         if (reason) {
             const char* display = std::getenv("DISPLAY");
@@ -443,6 +469,7 @@ WindowHost::~WindowHost() {
     g_object_unref(native_->im);
     gtk_window_destroy(GTK_WINDOW(native_->window));
     g_object_unref(native_->window);
+    if (native_->shown) cairo_surface_destroy(native_->shown);
     delete native_;
     if (Host::current() == this) {
         Host::install(nullptr);
@@ -504,7 +531,18 @@ void WindowHost::windowNeedsDisplay(Window& window) {
 
 bool WindowHost::openURL(const core::URL& url) {
     GError* error = nullptr;
-    if (!g_app_info_launch_default_for_uri(url.absoluteString().c_str(), nullptr, &error)) {
+    // The program opened gets GTK's variables as the person set them.
+    GAppLaunchContext* context = g_app_launch_context_new();
+    if (rendererChosen) {
+        g_app_launch_context_unsetenv(context, "GSK_RENDERER");
+        if (debugBefore)
+            g_app_launch_context_setenv(context, "GDK_DEBUG", debugBefore->c_str());
+        else
+            g_app_launch_context_unsetenv(context, "GDK_DEBUG");
+    }
+    bool opened = g_app_info_launch_default_for_uri(url.absoluteString().c_str(), context, &error);
+    g_object_unref(context);
+    if (!opened) {
         CORE_LOG("no handler opened %@: %s", core::Value(url.absoluteString()), error ? error->message : "");
         g_clear_error(&error);
         return false;
@@ -567,15 +605,18 @@ void WindowHost::drawFrame(void* cairoContext) {
         wholeFrame_ = true;
     }
     if (window != lastDrawnWindow_) wholeFrame_ = true;
+    const gfx::Rect screenRect{{0, 0}, screen_.size};
+    gfx::Rect changed;  // in points
     if (dirty_) {
         dirty_ = false;
-        const gfx::Rect screenRect{{0, 0}, screen_.size};
+        changed = screenRect;
         if (window) {
             window->layoutPass();
             // The canvas keeps the last frame: only what changed since is
             // drawn again, unless the frame is drawn afresh.
             gfx::Rect area = window->takeDisplayRect();
             if (wholeFrame_) area = screenRect;
+            changed = area;
             if (!area.isEmpty()) {
                 if (area == screenRect) {
                     canvas_->clear(gfx::Color::black());
@@ -609,12 +650,47 @@ void WindowHost::drawFrame(void* cairoContext) {
     // The canvas has scale x more pixels than the window has points.
     auto* surface = cairo_get_target(static_cast<cairo_t*>(canvas_->cairoContext()));
     cairo_surface_flush(surface);
-    cairo_save(cr);
-    cairo_scale(cr, 1 / screen_.scale, 1 / screen_.scale);
-    cairo_set_source_surface(cr, surface, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    const int displayScale = gtk_widget_get_scale_factor(native_->area);
+    if (displayScale == screen_.scale) {
+        cairo_save(cr);
+        cairo_scale(cr, 1 / screen_.scale, 1 / screen_.scale);
+        cairo_set_source_surface(cr, surface, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        return;
+    }
+    // A display of another scale (one pixel a point under Xvfb and on most
+    // screens) gets the canvas resampled here, once per change and only
+    // where it changed, into a picture of its own pixels that GTK's renderer
+    // then copies as it is: resampled at every frame by the renderer (by the
+    // X server for Cairo's), the whole canvas cost the frame rate.
+    const int width = static_cast<int>(std::ceil(screen_.size.width * displayScale));
+    const int height = static_cast<int>(std::ceil(screen_.size.height * displayScale));
+    if (native_->shown && (cairo_image_surface_get_width(native_->shown) != width ||
+                           cairo_image_surface_get_height(native_->shown) != height)) {
+        cairo_surface_destroy(native_->shown);
+        native_->shown = nullptr;
+    }
+    if (!native_->shown) {
+        native_->shown = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        cairo_surface_set_device_scale(native_->shown, displayScale, displayScale);
+        changed = screenRect;
+    }
+    changed = changed.intersection(screenRect).integral();
+    if (!changed.isEmpty()) {
+        cairo_t* resample = cairo_create(native_->shown);
+        cairo_rectangle(resample, changed.minX(), changed.minY(), changed.width(), changed.height());
+        cairo_clip(resample);
+        cairo_scale(resample, 1 / screen_.scale, 1 / screen_.scale);
+        cairo_set_source_surface(resample, surface, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(resample), CAIRO_FILTER_GOOD);
+        cairo_set_operator(resample, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(resample);
+        cairo_destroy(resample);
+    }
+    cairo_set_source_surface(cr, native_->shown, 0, 0);
     cairo_paint(cr);
-    cairo_restore(cr);
 }
 
 void WindowHost::sendTouch(TouchPhase phase, gfx::Point point, double timestamp) {

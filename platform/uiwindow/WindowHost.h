@@ -67,8 +67,26 @@ public:
     static ScreenConfiguration chosenScreen();
 
     // Connects to the display (once per process). False, with the reason,
-    // when no display can be opened.
+    // when no display can be opened. GTK draws with the renderer
+    // chooseRenderer chose first.
     static bool openDisplay(std::string* reason = nullptr);
+
+    // GTK's renderer, chosen before the display opens: the toolkit draws
+    // every screen with Cairo into one picture, which GTK's GL renderer
+    // only uploads again, at the cost of a GL context (a software
+    // rasteriser's on a machine without its driver: over 100 MB more, and
+    // slower frames). So GTK draws with Cairo, without GL
+    // (GSK_RENDERER=cairo, GDK_DEBUG with gl-disable added), unless the
+    // person set GSK_RENDERER. Programs the host opens (openURL) get the
+    // variables as they were.
+    static void chooseRenderer();
+    // The values chooseRenderer gives GSK_RENDERER and GDK_DEBUG when they
+    // hold `renderer` and `debug` (null: unset); nothing when it leaves them.
+    struct RendererSettings {
+        std::string renderer;
+        std::string debug;
+    };
+    static std::optional<RendererSettings> rendererSettings(const char* renderer, const char* debug);
 
     // Needs an open display (see openDisplay): a programming error otherwise.
     explicit WindowHost(ScreenConfiguration screen = chosenScreen());

@@ -1,5 +1,7 @@
 #include "news/screens/airmenu/HSAirSideMenuViewController.h"
 
+#include "platform/ui/core/Window.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -289,6 +291,38 @@ void HSAirSideMenuViewController::showCenterViewOnComplete(Completion complete) 
 void HSAirSideMenuViewController::handleSwipeOnAirImageView(core::Object*) { showCenterViewOnComplete(nullptr); }
 
 void HSAirSideMenuViewController::handleTapOnAirImageView(core::Object*) { showCenterViewOnComplete(nullptr); }
+
+bool HSAirSideMenuViewController::pressKey(const ui::KeyPress& press) {
+    if (!isViewLoaded() || view()->window() == nullptr || isTurning()) {
+        // One turn at a time: the keys that turn wait for its end.
+        if (isTurning() && (press.key == ui::Key::Menu || press.key == ui::Key::Back)) return true;
+        return ui::ViewController::pressKey(press);
+    }
+    ui::Window* window = view()->window();
+    bool shown = progress_ > 0;
+    if (press.key == ui::Key::Menu && !shown && center_) {
+        core::WeakRef<ui::Window> weakWindow = std::static_pointer_cast<ui::Window>(window->ref());
+        core::WeakRef<HSAirSideMenuViewController> weak = std::static_pointer_cast<HSAirSideMenuViewController>(ref());
+        showLeftViewFromViewController(center_.get(), [weak, weakWindow] {
+            auto self = weak.lock();
+            auto w = weakWindow.lock();
+            if (!self || !w) return;
+            if (auto menu = self->leftView()) {
+                for (ui::View* stop : w->focusStopsIn(*menu))
+                    if (!stop->isTextInput()) {
+                        w->setFocusedView(stop);
+                        break;
+                    }
+            }
+        });
+        return true;
+    }
+    if ((press.key == ui::Key::Menu || press.key == ui::Key::Back) && shown) {
+        showCenterViewOnComplete(nullptr);
+        return true;
+    }
+    return ui::ViewController::pressKey(press);
+}
 
 bool HSAirSideMenuViewController::gestureRecognizerShouldBegin(ui::GestureRecognizer& recognizer) {
     if (&recognizer == tap_.get() && swipe_) return swipe_->state() != ui::GestureRecognizerState::Recognized;

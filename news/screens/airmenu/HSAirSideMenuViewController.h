@@ -87,6 +87,9 @@ public:
     void showCenterViewOnComplete(Completion complete);
     void handleSwipeOnAirImageView(core::Object* sender);
     void handleTapOnAirImageView(core::Object* sender);
+    // F10 or the menu key shows the menu (the keyboard focus on its first
+    // control) or hides it; going back (Escape...) hides it.
+    bool pressKey(const ui::KeyPress& press) override;
     // `view`'s layer as an image of its bounds' size at the main screen's
     // scale, not opaque (null for no view).
     static gfx::ImagePtr imageWithView(ui::View* view);

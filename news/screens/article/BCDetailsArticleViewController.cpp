@@ -16,12 +16,16 @@
 #include "platform/core/formats/URL.h"
 #include "platform/net/URLRequest.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/core/ContentState.h"
 #include "platform/ui/core/LayoutConstraint.h"
 #include "platform/ui/sheets/AlertView.h"
 
-CORE_DEFINE_CLASS(BCDetailsArticleViewController, BCBaseViewController)
+CORE_DEFINE_CLASS(BCDetailsArticleViewController, BCBaseViewController,
+                  [](core::ClassBuilder<BCDetailsArticleViewController>& c) {
+                      ui::registerAction(c, "readAgain:", &BCDetailsArticleViewController::readAgain);
+                  })
 
 namespace {
 
@@ -137,7 +141,21 @@ void BCDetailsArticleViewController::viewDidLoad() {
 
 void BCDetailsArticleViewController::fail(const std::string& text) {
     errorLabel_->setText(text);
+    readAgainButton_->setHidden(true);
     setDataState(ui::ContentStateError, false);
+}
+
+void BCDetailsArticleViewController::didLosePage(ui::WebView&, const core::ErrorPtr& error) {
+    CORE_LOG("the article's page went away: %@", core::Value(error ? error->description() : std::string()));
+    pageLoaded_ = false;
+    fail(BCKitLocalizedString("L’article s’est arrêté en cours d’affichage."));
+    readAgainButton_->setHidden(false);
+}
+
+void BCDetailsArticleViewController::readAgain(core::Object*) {
+    readAgainButton_->setHidden(true);
+    setDataState(ui::ContentStateData, false);
+    loadPage();
 }
 
 void BCDetailsArticleViewController::markRead() {
@@ -304,6 +322,9 @@ void BCDetailsArticleViewController::didFailLoadWithError(ui::WebView&, const co
     // rather than left before an empty page.
     if (error && error->is(ui::WebViewErrorDomain, ui::WebViewErrorEngineUnavailable))
         fail(error->localizedDescription());
+    // The web engine ended while the page loaded: as a page lost after.
+    else if (error && error->is(ui::WebViewErrorDomain, ui::WebViewErrorProcessEnded))
+        didLosePage(*webView_, error);
 }
 
 void BCDetailsArticleViewController::subscribeToDossier(const std::string& dossierIdentifier) {

@@ -30,6 +30,7 @@
 #include "platform/ui/core/ContentState.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/text/Label.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/web/WebView.h"
 #include "platform/ui/nib/Outlet.h"
 #include "platform/ui/core/View.h"
@@ -71,6 +72,11 @@ public:
                                     ui::WebViewNavigationType type) override;
     void didFinishLoad(ui::WebView& webView) override;
     void didFailLoadWithError(ui::WebView& webView, const core::ErrorPtr& error) override;
+    // The page went away (the web engine's process ended): the error view
+    // says so in the screen's words, with a button that shows it again.
+    void didLosePage(ui::WebView& webView, const core::ErrorPtr& error) override;
+    // The button under a lost page: the page is given to the web view again.
+    void readAgain(core::Object* sender);
 
     // ui::ScrollViewDelegate: the bar follows the direction of a flick.
     void scrollViewWillBeginDragging(ui::ScrollView& scrollView) override;
@@ -84,6 +90,7 @@ public:
     UI_OUTLET(ui::Label, loadingLabel)
     UI_OUTLET(ui::View, errorView)
     UI_OUTLET(ui::Label, errorLabel)
+    UI_OUTLET(ui::Button, readAgainButton)
 
 private:
     void setDataState(long state, bool animated);

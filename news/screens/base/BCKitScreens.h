@@ -22,8 +22,8 @@ struct BCKitScreens {
     // The page of one article.
     using ArticleMaker = std::function<core::Ref<ui::ViewController>(const core::Ref<BCArticle>& article)>;
     // The signed-in reader's profile, over the instance shown.
-    using ProfileMaker =
-        std::function<core::Ref<ui::ViewController>(const core::Ref<BCUser>& user, const core::Ref<BCInstance>& instance)>;
+    using ProfileMaker = std::function<core::Ref<ui::ViewController>(const core::Ref<BCUser>& user,
+                                                                     const core::Ref<BCInstance>& instance)>;
 
     ArticleMaker article;
     ProfileMaker profile;

@@ -8,8 +8,9 @@ BCKitScreens BCShellScreens() {
     screens.article = [](const core::Ref<BCArticle>& article) -> core::Ref<ui::ViewController> {
         return BCBrivoDetailsArticleViewController::initWithArticle(article);
     };
-    screens.profile = [article = screens.article](const core::Ref<BCUser>& user,
-                                                  const core::Ref<BCInstance>& instance) -> core::Ref<ui::ViewController> {
+    screens.profile = [article = screens.article](
+                          const core::Ref<BCUser>& user,
+                          const core::Ref<BCInstance>& instance) -> core::Ref<ui::ViewController> {
         return BCBrivoProfileViewController::initWithUser(user, instance, article);
     };
     return screens;

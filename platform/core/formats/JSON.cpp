@@ -409,7 +409,7 @@ private:
         if (type == Type::OBJECT) {
             simdjson::dom::object object = element.get_object().value_unsafe();
             if (object.size() > kSmallObject) return buildObject(object, depth + 1);
-            bool looks = place->policy.looksUpObject(), found = false;
+            bool looks = place->policy.shouldLookUpObject(), found = false;
             Value value = buildObject(object, depth + 1, looks, &found);
             if (looks) place->policy.objectLookedUp(found);
             return value;
@@ -424,7 +424,7 @@ private:
                 place->policy.textRepeated();
                 return place->text;
             }
-            if (!place->policy.remembersChangedText()) return Value(text);
+            if (!place->policy.shouldRememberChangedText()) return Value(text);
         }
         place->text = Value(text);
         return place->text;

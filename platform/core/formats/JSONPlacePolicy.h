@@ -23,15 +23,15 @@ public:
 
     // The text read at the place is the one it remembers.
     void textRepeated() { textChanges_ = 0; }
-    // It is another: whether the place remembers the new one.
-    bool remembersChangedText() {
+    // It is another (counted): whether the place is to remember the new one.
+    bool shouldRememberChangedText() {
         ++textChanges_;
         return textChanges_ <= TextChangesRemembered || textChanges_ % LookAgainEvery == 0;
     }
 
-    // Whether the small object read at the place is looked up among the
-    // shared ones.
-    bool looksUpObject() { return objectsPay() || ++objectsBuilt_ % LookAgainEvery == 0; }
+    // A small object is read at the place (counted): whether it is to be
+    // looked up among the shared ones.
+    bool shouldLookUpObject() { return objectsPay() || ++objectsBuilt_ % LookAgainEvery == 0; }
     // The outcome of that lookup: a find where lookups no longer paid
     // starts the trial again.
     void objectLookedUp(bool found) {

@@ -185,6 +185,30 @@ void PageViewController::scrollViewDidEndDragging(ScrollView&, bool willDecelera
 
 void PageViewController::scrollViewDidEndDecelerating(ScrollView&) { settle(); }
 
+bool PageViewController::pressKey(const KeyPress& press) {
+    bool horizontal = orientation_ == PageViewControllerNavigationOrientation::Horizontal;
+    Key back = horizontal ? Key::Left : Key::Up, on = horizontal ? Key::Right : Key::Down;
+    auto source = dataSource();
+    if ((press.key != back && press.key != on) || press.modifiers != KeyModifierNone || !current_ || !source)
+        return ViewController::pressKey(press);
+    auto keep = std::static_pointer_cast<PageViewController>(ref());
+    core::Ref<ViewController> previous = current_;
+    core::Ref<ViewController> next = press.key == on ? source->viewControllerAfterViewController(*this, *current_)
+                                                     : source->viewControllerBeforeViewController(*this, *current_);
+    if (!next) return true;  // the first or the last page: nothing to turn to
+    if (auto d = delegate()) d->willTransitionToViewControllers(*this, {next});
+    std::weak_ptr<PageViewController> weak = keep;
+    setViewControllers({next},
+                       press.key == on ? PageViewControllerNavigationDirection::Forward
+                                       : PageViewControllerNavigationDirection::Reverse,
+                       true, [weak, previous](bool finished) {
+                           auto self = weak.lock();
+                           if (!self) return;
+                           if (auto d = self->delegate()) d->didFinishAnimating(*self, finished, {previous}, true);
+                       });
+    return true;
+}
+
 }  // namespace ui
 
 CORE_DEFINE_CLASS(ui::PageViewController, ui::ViewController)

@@ -65,6 +65,10 @@ public:
     // The paging scroll view, the first subview of the view.
     const core::Ref<ScrollView>& scrollView();
 
+    // Left and Right (Up and Down when vertical) turn a page back or on as
+    // a swipe does (the delegate hears of it), the focus inside or nowhere.
+    bool pressKey(const KeyPress& press) override;
+
     void loadView() override;
     void viewDidLayoutSubviews() override;
     std::vector<ViewController*> childViewControllersForAppearance() const override;

@@ -535,28 +535,24 @@ bool Window::sendKeyAlongChain(const KeyPress& press) {
 
 namespace {
 
-// Offers `press` to `view`'s tree, front-most and innermost first, then to
-// the view and to the controller whose root view it is; only views shown
-// and that a tap could reach answer.
-bool offerKeyTo(Window& window, View& view, const KeyPress& press) {
+// Offers `press` to `view`'s tree, front-most and innermost first: to the
+// controllers whose root views it holds (`controllers`), or to the views.
+// Only what shows and a tap could reach answers.
+bool offerKeyTo(Window& window, View& view, const KeyPress& press, bool controllers) {
     if (view.isHidden() || view.alpha() < 0.01) return false;
     auto subviews = view.subviews();
     for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
-        if (offerKeyTo(window, **it, press)) return true;
+        if (offerKeyTo(window, **it, press, controllers)) return true;
     if (&view == &window) return false;
-    auto reachable = [&] {
-        gfx::Rect visible = view.visibleRectInWindow();
-        if (visible.isEmpty() || !view.isShownInWindow()) return false;
-        View* hit = window.hitTest(visible.center(), nullptr);
-        return hit != nullptr && hit->isDescendantOfView(&view);
-    };
-    if (!reachable()) return false;
-    if (view.pressKey(press)) return true;
-    if (ViewController* controller = view.viewController()) {
-        auto keepController = controller->ref();
-        if (controller->pressKey(press)) return true;
-    }
-    return false;
+    ViewController* controller = view.viewController();
+    if (controllers && controller == nullptr) return false;
+    gfx::Rect visible = view.visibleRectInWindow();
+    if (visible.isEmpty() || !view.isShownInWindow()) return false;
+    View* hit = window.hitTest(visible.center(), nullptr);
+    if (hit == nullptr || !hit->isDescendantOfView(&view)) return false;
+    if (!controllers) return view.pressKey(press);
+    auto keepController = controller->ref();
+    return controller->pressKey(press);
 }
 
 }  // namespace
@@ -564,7 +560,9 @@ bool offerKeyTo(Window& window, View& view, const KeyPress& press) {
 bool Window::offerKey(const KeyPress& press) {
     KeyPress offered = press;
     offered.offered = true;
-    return offerKeyTo(*this, *this, offered);
+    // The screens first (a player's Space, a pager's arrows, going back),
+    // then the views (a list's page keys).
+    return offerKeyTo(*this, *this, offered, true) || offerKeyTo(*this, *this, offered, false);
 }
 
 bool Window::sendKey(const KeyPress& press) {

@@ -98,20 +98,9 @@ bool HeadlessHost::tapAt(gfx::Point point, Window* window) {
 }
 
 void HeadlessHost::drag(gfx::Point from, gfx::Point to, int steps, Window* window) {
-    CORE_CHECK_THREAD(ui::mainThreadChecker());
-    window = targetWindow(window);
-    if (window == nullptr) return;
-    auto keep = window->ref();
-    window->layoutPass();
-    steps = std::max(1, steps);
-    double t = now();
-    window->sendTouch(TouchPhase::Began, from, t);
-    for (int i = 1; i <= steps; ++i) {
-        double k = static_cast<double>(i) / steps;
-        window->sendTouch(TouchPhase::Moved, {from.x + (to.x - from.x) * k, from.y + (to.y - from.y) * k},
-                          t + i / 60.0);
-    }
-    window->sendTouch(TouchPhase::Ended, to, t + (steps + 1) / 60.0);
+    touchDown(from, window);
+    touchMove(to, steps);
+    touchUp();
 }
 
 void HeadlessHost::touchDown(gfx::Point from, Window* window) {
@@ -132,10 +121,13 @@ void HeadlessHost::touchMove(gfx::Point to, int steps) {
     if (!touching_ || !keep) return;
     steps = std::max(1, steps);
     gfx::Point from = touchAt_;
+    // The move starts now (the touch may have been held a while) and takes
+    // 1/60 s a step, however long its delivery takes.
+    const double start = std::max(touchTime_, now());
     for (int i = 1; i <= steps; ++i) {
         double k = static_cast<double>(i) / steps;
         touchAt_ = {from.x + (to.x - from.x) * k, from.y + (to.y - from.y) * k};
-        touchTime_ = std::max(touchTime_ + 1 / 60.0, now());
+        touchTime_ = start + i / 60.0;
         keep->sendTouch(TouchPhase::Moved, touchAt_, touchTime_);
     }
 }

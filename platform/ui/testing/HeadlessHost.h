@@ -56,7 +56,8 @@ public:
     bool tap(View& view);
     bool tapAt(gfx::Point windowPoint, Window* window = nullptr);
     // A touch that goes down at `from`, moves to `to` in `steps` moves of
-    // 1/60 s each, then lifts (window coordinates).
+    // 1/60 s each, then lifts (window coordinates): touchDown, touchMove,
+    // touchUp.
     void drag(gfx::Point from, gfx::Point to, int steps = 10, Window* window = nullptr);
     // A touch held between calls: down at `from`, moved to where it is
     // going (in steps of 1/60 s), lifted where it last was (window

@@ -36,6 +36,34 @@ bool samePageAddress(const core::URL& a, const core::URL& b) {
            root(a.path()) == root(b.path()) && a.query() == b.query();
 }
 
+// What a navigation is, for a log line.
+const char* describeNavigation(WebViewNavigationType type, WebViewNavigationStarter starter) {
+    bool person = starter == WebViewNavigationStarter::Person;
+    switch (type) {
+        case WebViewNavigationType::LinkClicked:
+            return person ? "a click on a link" : "a link the page followed by itself";
+        case WebViewNavigationType::FormSubmitted:
+            return person ? "a form a person submitted" : "a form the page submitted by itself";
+        case WebViewNavigationType::BackForward:
+            return "a move in the history";
+        case WebViewNavigationType::Reload:
+            return "a reload";
+        case WebViewNavigationType::FormResubmitted:
+            return "a form submitted again";
+        case WebViewNavigationType::Other:
+            break;
+    }
+    return person ? "a load a person started" : "a load the page started by itself";
+}
+
+// An address as a log line shows it: a data: address (its whole contents)
+// as such, one that cannot be read as such.
+std::string loggedAddress(const core::URL& url) {
+    if (url.scheme() == "data") return "a data: address";
+    if (url.isEmpty()) return "an address that cannot be read";
+    return url.absoluteString();
+}
+
 }  // namespace
 
 WebViewEngine::~WebViewEngine() = default;
@@ -67,6 +95,9 @@ void WebView::loadHTMLString(const std::string& html, const core::URL& baseURL) 
     if (!askDelegate(*request, WebViewNavigationType::Other, false)) return;
     request_ = request;
     rememberPageAddress(request->url());
+    ownHTML_ = html;
+    ownRequest_ = request;
+    broughtBack_ = false;
     engine().loadHTMLString(html, baseURL);
 }
 
@@ -74,13 +105,19 @@ void WebView::loadRequest(const net::URLRequest& request) {
     if (!askDelegate(request, WebViewNavigationType::Other, false)) return;
     request_ = request.copy();
     rememberPageAddress(request.url());
+    ownHTML_.reset();
+    ownRequest_ = request_;
+    broughtBack_ = false;
     engine().loadRequest(*request_);
 }
 
 void WebView::rememberPageAddress(const core::URL& page) {
     pendingPageAddress_ = page;
     clickedPageAddress_.reset();
+    ownOrPersonsLoadPending_ = true;
 }
+
+bool WebView::isWebAddress(const core::URL& url) { return url.scheme() == "http" || url.scheme() == "https"; }
 
 void WebView::stopLoading() { engine().stopLoading(); }
 
@@ -97,35 +134,49 @@ void WebView::evaluateScript(const std::string& script, ScriptCompletion complet
 }
 
 bool WebView::engineShouldStartLoad(const net::URLRequest& request, WebViewNavigationType type,
-                                    WebViewNavigationStarter starter) {
+                                    WebViewNavigationStarter starter, bool redirect) {
     auto keep = ref();
+    const core::URL& url = request.url();
+    // A server's answer never leads a load, of any frame, off the web (a
+    // file, a scheme of the system's): refused before the engine follows.
+    if (redirect && !isWebAddress(url)) {
+        CORE_LOG("refused a redirect to %@: not a web address", core::Value(loggedAddress(url)));
+        return false;
+    }
     bool personsClick = starter == WebViewNavigationStarter::Person && type == WebViewNavigationType::LinkClicked;
     // Kept in place, what the page starts by itself may only load: its own
     // load, or a frame's (which stays in its frame). Whether it would show
     // in the main frame is known at its answer (engineShouldShowAnswer);
-    // a blank page has no answer, so none is let through (a frame's own
-    // document, "about:srcdoc", is not one).
-    const core::URL& url = request.url();
-    bool blank = url.scheme() == "about" && url.path() != "srcdoc";
+    // an address off the web has no answer, so none is let through: not
+    // even a frame's own document ("about:srcdoc"), which the engine does
+    // not tell from the main frame's and which would empty the page.
+    bool answerless = !isWebAddress(url);
     if (keepsPageInPlace_ && !personsClick &&
-        (type != WebViewNavigationType::Other || (blank && !engineExpectsPage(url)))) {
-        CORE_LOG("kept the page in place: refused a navigation (kind %d) to %@ that no click on a link started",
-                 static_cast<int>(type), core::Value(request.url().absoluteString()));
+        (type != WebViewNavigationType::Other || (answerless && !engineExpectsPage(url)))) {
+        CORE_LOG("kept the page in place: refused %@ to %@ (only a click on a link leaves the page)",
+                 core::Value(describeNavigation(type, starter)), core::Value(loggedAddress(url)));
         return false;
     }
     bool allowed = askDelegate(request, type, personsClick);
-    if (allowed && personsClick) clickedPageAddress_ = request.url();
+    if (allowed && personsClick) {
+        clickedPageAddress_ = request.url();
+        ownOrPersonsLoadPending_ = true;
+        broughtBack_ = false;
+    }
     return allowed;
 }
 
 bool WebView::engineExpectsPage(const core::URL& url) const {
-    if (!keepsPageInPlace_) return true;
-    return (pendingPageAddress_ && samePageAddress(url, *pendingPageAddress_)) ||
-           (clickedPageAddress_ && samePageAddress(url, *clickedPageAddress_));
+    if (keepsPageInPlace_)
+        return (pendingPageAddress_ && samePageAddress(url, *pendingPageAddress_)) ||
+               (clickedPageAddress_ && samePageAddress(url, *clickedPageAddress_));
+    if (keepsPageOnItsHost_ && !ownOrPersonsLoadPending_)
+        return isWebAddress(url) && request_ && url.host() == request_->url().host();
+    return true;
 }
 
 bool WebView::engineShouldShowAnswer(const WebViewAnswer& answer) {
-    const std::string address = answer.url.absoluteString();
+    const std::string address = loggedAddress(answer.url);
     // Nothing a page loads is kept as a file: neither what its server
     // marks so nor what the view cannot show, whichever frame asked and
     // whoever started it.
@@ -135,13 +186,50 @@ bool WebView::engineShouldShowAnswer(const WebViewAnswer& answer) {
         return false;
     }
     if (!answer.mainFrame || engineExpectsPage(answer.url)) return true;
-    CORE_LOG("kept the page in place: refused to show %@ in place of the page", core::Value(address));
+    CORE_LOG("kept the page %@: refused to show %@ in place of the page",
+             core::Value(keepsPageInPlace_ ? "in place" : "on its host"), core::Value(address));
     return false;
 }
 
-bool WebView::engineShouldDownload(const core::URL& url) {
-    CORE_LOG("refused to download %@: nothing a page loads is written to disk", core::Value(url.absoluteString()));
-    return false;
+bool WebView::engineShouldStopPage(const core::URL& url) const {
+    // An address the engine could not name is none to judge (the engine
+    // tells a load's start before it knows its address at times).
+    if (url.isEmpty() || isWebAddress(url) || engineExpectsPage(url)) return false;
+    CORE_LOG("kept the page %@: stopped the main frame's load of %@, which has no answer to ask about",
+             core::Value(keepsPageInPlace_ ? "in place" : "on its host"), core::Value(loggedAddress(url)));
+    return true;
+}
+
+void WebView::engineRefuseDownload(const core::URL& url) {
+    CORE_LOG("refused to download %@: nothing a page loads is written to disk", core::Value(loggedAddress(url)));
+}
+
+bool WebView::engineDidShowUnexpectedPage(const core::URL& url) {
+    auto keep = ref();
+    if (!ownRequest_) return false;
+    // Once per load of the application's or click: a page that moves away
+    // again as it is shown again stays where it went.
+    if (broughtBack_) {
+        CORE_LOG("kept the page %@: the main frame showed %@ again, left as it is",
+                 core::Value(keepsPageInPlace_ ? "in place" : "on its host"), core::Value(loggedAddress(url)));
+        return false;
+    }
+    broughtBack_ = true;
+    CORE_LOG("kept the page %@: the main frame showed %@, the page is shown again",
+             core::Value(keepsPageInPlace_ ? "in place" : "on its host"), core::Value(loggedAddress(url)));
+    request_ = ownRequest_;
+    rememberPageAddress(ownRequest_->url());
+    if (ownHTML_)
+        engine().loadHTMLString(
+            *ownHTML_, ownRequest_->url().absoluteString() == "about:blank" ? core::URL() : ownRequest_->url());
+    else
+        engine().loadRequest(*ownRequest_);
+    return true;
+}
+
+void WebView::engineDidLosePage(const core::ErrorPtr& error) {
+    auto keep = ref();
+    if (auto delegate = delegate_.lock()) delegate->didLosePage(*this, error);
 }
 
 void WebView::engineDidCommit(const core::Ref<net::URLRequest>& request) {
@@ -150,6 +238,7 @@ void WebView::engineDidCommit(const core::Ref<net::URLRequest>& request) {
     // itself.
     pendingPageAddress_.reset();
     clickedPageAddress_.reset();
+    ownOrPersonsLoadPending_ = false;
 }
 
 bool WebView::askDelegate(const net::URLRequest& request, WebViewNavigationType type, bool personsClick) {
@@ -164,8 +253,7 @@ bool WebView::askDelegate(const net::URLRequest& request, WebViewNavigationType 
 
 bool WebView::openOutside(const core::URL& url) {
     if (!askingAboutClick_) {
-        CORE_LOG("refused to hand %@ to the system: no click on a link asked for it",
-                 core::Value(url.absoluteString()));
+        CORE_LOG("refused to hand %@ to the system: no click on a link asked for it", core::Value(loggedAddress(url)));
         return false;
     }
     const auto& application = Application::sharedApplication();
@@ -268,7 +356,21 @@ void RecordingWebViewEngine::setAnswer(const core::URL& url, Answer answer) {
     answers_.emplace_back(url.absoluteString(), answer);
 }
 
-bool RecordingWebViewEngine::downloadStarts(const core::URL& url) { return webView_.engineShouldDownload(url); }
+void RecordingWebViewEngine::downloadStarts(const core::URL& url) { webView_.engineRefuseDownload(url); }
+
+bool RecordingWebViewEngine::mainFrameShows(const core::URL& url) {
+    if (webView_.engineExpectsPage(url)) return false;
+    return webView_.engineDidShowUnexpectedPage(url);
+}
+
+void RecordingWebViewEngine::processEnds() {
+    auto error = core::Error::make(WebViewErrorDomain, WebViewErrorProcessEnded,
+                                   "La page web s\u2019est arr\u00eat\u00e9e.", "the web process was ended");
+    if (!loading_) return webView_.engineDidLosePage(error);
+    ++loadGeneration_;
+    loading_ = false;
+    webView_.engineDidFailLoad(error);
+}
 
 bool RecordingWebViewEngine::followLink(const core::URL& url, WebViewNavigationType type) {
     return navigate(url, type, WebViewNavigationStarter::Person);
@@ -284,11 +386,19 @@ bool RecordingWebViewEngine::frameLoads(const core::URL& url) {
            answered(url, false);
 }
 
+bool RecordingWebViewEngine::frameRedirectsTo(const core::URL& url) {
+    return webView_.engineShouldStartLoad(*net::URLRequest::requestWithURL(url), WebViewNavigationType::Other,
+                                          WebViewNavigationStarter::Page, true) &&
+           answered(url, false);
+}
+
 bool RecordingWebViewEngine::navigate(const core::URL& url, WebViewNavigationType type,
                                       WebViewNavigationStarter starter) {
     auto request = net::URLRequest::requestWithURL(url);
     // Refused, at the question or at the answer: the page stays.
-    if (!webView_.engineShouldStartLoad(*request, type, starter) || !answered(url, true)) return false;
+    if (!webView_.engineShouldStartLoad(*request, type, starter) || webView_.engineShouldStopPage(url) ||
+        !answered(url, true))
+        return false;
     if (auto current = webView_.request()) history_.push_back({current, html_});
     html_.clear();
     baseURL_ = url;
@@ -396,6 +506,7 @@ CORE_DEFINE_CLASS(ui::WebView, ui::View, [](core::ClassBuilder<ui::WebView>& c) 
     using ui::WebView;
     c.property("scalesPageToFit", &WebView::scalesPageToFit, &WebView::setScalesPageToFit);
     c.property("keepsPageInPlace", &WebView::keepsPageInPlace, &WebView::setKeepsPageInPlace);
+    c.property("keepsPageOnItsHost", &WebView::keepsPageOnItsHost, &WebView::setKeepsPageOnItsHost);
     c.property("loading", &WebView::isLoading);
     c.property("canGoBack", &WebView::canGoBack);
     c.property("scrollView", &WebView::scrollView);

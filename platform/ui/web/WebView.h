@@ -93,6 +93,10 @@ public:
     virtual void didStartLoad(WebView& webView) {}
     virtual void didFinishLoad(WebView& webView) {}
     virtual void didFailLoadWithError(WebView& webView, const core::ErrorPtr& error) {}
+    // The page shown went away after it loaded, no load under way (the web
+    // engine's process ended): the view shows nothing until the next load.
+    // `error` says so in a sentence (WebViewErrorProcessEnded).
+    virtual void didLosePage(WebView& webView, const core::ErrorPtr& error) {}
 };
 
 // The result of a script as text (nullopt with an error when it failed).
@@ -173,6 +177,21 @@ public:
     bool keepsPageInPlace() const { return keepsPageInPlace_; }
     void setKeepsPageInPlace(bool keeps) { keepsPageInPlace_ = keeps; }
 
+    // Off by default. On, the main frame shows by itself only pages of the
+    // host of the page shown: a navigation no person's click on a link
+    // started (a refresh, a script, a redirect of the page's own move) that
+    // would show another host's page in the main frame is refused at its
+    // answer, with a log line, and the page stays. The web view's own load
+    // and a person's click (with the redirects that follow them) go where
+    // the delegate lets them; frames load as before. For a site's pages
+    // shown under the application's name.
+    bool keepsPageOnItsHost() const { return keepsPageOnItsHost_; }
+    void setKeepsPageOnItsHost(bool keeps) { keepsPageOnItsHost_ = keeps; }
+
+    // Whether `url` is of the web (http, https): the addresses whose answer
+    // an engine asks about, and the only ones a redirect may lead to.
+    static bool isWebAddress(const core::URL& url);
+
     // Hands `url` to the system (Application::openURL: the desktop's
     // browser, its mail program) when the navigation the delegate is being
     // asked about was started by a person's click on a link; otherwise
@@ -208,9 +227,11 @@ public:
 
     // ---- for engines ------------------------------------------------------------
     // Asks about a navigation (the web view's own rules, then the
-    // delegate); answers whether it may load.
+    // delegate); answers whether it may load. A redirect (`redirect`: the
+    // server's answer sends the load elsewhere, in any frame) to an address
+    // that is not the web is refused before the engine follows it.
     bool engineShouldStartLoad(const net::URLRequest& request, WebViewNavigationType type,
-                               WebViewNavigationStarter starter);
+                               WebViewNavigationStarter starter, bool redirect = false);
     void engineDidStartLoad();
     void engineDidFinishLoad();
     void engineDidFailLoad(const core::ErrorPtr& error);
@@ -226,10 +247,25 @@ public:
     // (asks nothing, logs nothing): an engine tells no start of one that
     // will be refused.
     bool engineExpectsPage(const core::URL& url) const;
-    // The engine is about to download `url` (a link marked to download, a
-    // download the engine started itself): refused, always, with a log line
-    // naming the address; the engine cancels it.
-    bool engineShouldDownload(const core::URL& url);
+    // A main frame's load of `url` begins that the web view does not expect
+    // and that has no answer to ask about (an address off the web, a
+    // frame's own document): answers true, with a log line, and the engine
+    // stops it before anything of it shows.
+    bool engineShouldStopPage(const core::URL& url) const;
+    // The main frame shows a page it was not let show (engineExpectsPage
+    // said no: an address without an answer to ask about, a frame's own
+    // document, an engine's page of its own): the web view's own page comes
+    // back (its last load given again, the delegate not asked), with a log
+    // line, once per own load or person's click (a page that moves away
+    // again is then left). Answers whether the page was brought back.
+    bool engineDidShowUnexpectedPage(const core::URL& url);
+    // The web engine's process ended with no load under way: the page is
+    // gone; the delegate hears didLosePage with `error`.
+    void engineDidLosePage(const core::ErrorPtr& error);
+    // The engine started a download of `url` (a link marked to download, a
+    // download of its own): the web view refuses it, always, with a log
+    // line naming the address; the engine cancels it.
+    void engineRefuseDownload(const core::URL& url);
     // The page's picture as it was last shown, which the view draws itself
     // while the engine's own view is hidden under something presented over
     // it (isUnderPresentedView: an alert, an action sheet, a screen over the
@@ -255,6 +291,16 @@ private:
     std::weak_ptr<WebViewDelegate> delegate_;
     std::unique_ptr<WebViewEngine> engine_;
     bool keepsPageInPlace_ = false;
+    bool keepsPageOnItsHost_ = false;
+    // Until the main frame commits: the web view's own load or a person's
+    // click is under way (it and its redirects may go to another host).
+    bool ownOrPersonsLoadPending_ = false;
+    // The web view's last own load, to bring back: its HTML (with the
+    // request's URL as base) or, without one, its request.
+    std::optional<std::string> ownHTML_;
+    core::Ref<net::URLRequest> ownRequest_;
+    // Whether the page was brought back since the last own load or click.
+    bool broughtBack_ = false;
     // While the delegate is asked about a person's click on a link.
     bool askingAboutClick_ = false;
     // The main frame's pages to come that it may show: the page's own load,
@@ -303,13 +349,25 @@ public:
     // page's, then its answer as a frame's; answers whether the frame may.
     // The page itself stays.
     bool frameLoads(const core::URL& url);
+    // One of the page's frames is sent to `url` by its server's answer (a
+    // redirect): asked as the page's redirect, then its answer as a
+    // frame's; answers whether the frame may follow.
+    bool frameRedirectsTo(const core::URL& url);
     // How the server answers `url` from then on (a page by default): to be
     // kept as a file, or in a type the view cannot show.
     enum class Answer { Page, Attachment, UnshowableType };
     void setAnswer(const core::URL& url, Answer answer);
-    // The engine would download `url` by itself (a link marked to download):
-    // answers whether the web view let it (never).
-    bool downloadStarts(const core::URL& url);
+    // The engine downloads `url` by itself (a link marked to download): the
+    // web view refuses it.
+    void downloadStarts(const core::URL& url);
+    // The main frame ends up showing `url` by itself, whatever was asked
+    // (a frame's own document in the main frame, an engine's page of its
+    // own): the web view is told when it did not expect it, and brings its
+    // page back. Answers whether the page shown was replaced.
+    bool mainFrameShows(const core::URL& url);
+    // The engine's process ends: the load under way fails, or else the page
+    // is lost (WebViewErrorProcessEnded).
+    void processEnds();
     // The result a script gets (every other script gets ""), or its failure.
     void setScriptResult(const std::string& script, std::string result);
     void setScriptError(const std::string& script, core::ErrorPtr error);

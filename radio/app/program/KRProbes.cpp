@@ -44,6 +44,14 @@ long statusKilobytes(const char* field) {
     return kilobytes;
 }
 
+// With KESTREL_BENCH_HOLD=1 (the benchmark reading the process's memory
+// meanwhile): waits until the standard input ends.
+void holdWhileAsked() {
+    const char* hold = std::getenv("KESTREL_BENCH_HOLD");
+    if (!hold || std::strcmp(hold, "1") != 0) return;
+    while (std::fgetc(stdin) != EOF) {}
+}
+
 double threadSeconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -183,6 +191,8 @@ std::optional<int> KRProbes::run(KRApplicationRunner& runner) {
         loop.runFor(seconds);
         auto state = KRRadioPlayerController::sharedInstance()->state();
         std::printf("rss-kb %ld playing %d\n", statusKilobytes("VmRSS:"), state == KRRadioPlayerStatePlaying ? 1 : 0);
+        std::fflush(stdout);
+        holdWhileAsked();
         KRRadioPlayerController::sharedInstance()->setRadio(nullptr);
         return 0;
     }

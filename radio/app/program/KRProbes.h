@@ -19,7 +19,8 @@
 //   KESTREL_BENCH_REPORT=rss:SECONDS
 //       plays the first radio once the home screen shows and prints
 //       "rss-kb N playing 0|1" (VmRSS) SECONDS after it started playing,
-//       then ends;
+//       then (with KESTREL_BENCH_HOLD=1, while the benchmark reads its
+//       processes' memory, until its standard input ends) ends;
 //   KESTREL_BENCH_REPORT=turns:SECONDS
 //       prints "running" as soon as it is the running instance; once the
 //       home screen shows, no listing runs and the radio store neither

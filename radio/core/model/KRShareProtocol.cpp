@@ -7,7 +7,6 @@
 #include "radio/core/model/KRMedia.h"
 #include "radio/core/model/KRPodcast.h"
 #include "radio/core/model/KRRadio.h"
-#include "radio/core/audio/KRRadioPlayerController.h"
 #include "radio/core/model/KRShow.h"
 #include "radio/core/model/KRTrack.h"
 
@@ -75,7 +74,7 @@ private:
 }  // namespace
 
 std::unique_ptr<KRShareProtocol> KRShareProtocol::forObject(const core::Ref<store::ManagedObject>& object,
-                                                            core::Ref<KRRadioPlayerController> player) {
+                                                            core::Ref<KRRadio> radio) {
     std::unique_ptr<KRShareProtocol> share;
     if (auto track = std::dynamic_pointer_cast<KRTrack>(object))
         share = std::make_unique<TrackShare>(track);
@@ -83,7 +82,7 @@ std::unique_ptr<KRShareProtocol> KRShareProtocol::forObject(const core::Ref<stor
         share = std::make_unique<ShowShare>(show);
     else if (auto podcast = std::dynamic_pointer_cast<KRPodcast>(object))
         share = std::make_unique<PodcastShare>(podcast);
-    if (share) share->player_ = std::move(player);
+    if (share) share->radio_ = std::move(radio);
     return share;
 }
 
@@ -93,8 +92,7 @@ std::optional<std::string> KRShareProtocol::storeURL() {
     return link.string();
 }
 
-std::string KRShareProtocol::radioName(const KRRadioPlayerController* player) {
-    const auto& radio = player ? player->radio() : nullptr;
+std::string KRShareProtocol::radioName(const KRRadio* radio) {
     std::string title = radio ? radio->title() : std::string();
     return title.empty() ? DefaultRadioName : title;
 }

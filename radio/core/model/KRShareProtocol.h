@@ -1,11 +1,11 @@
 #pragma once
 // KRShareProtocol: what the share sheets need of a track, a show or a
 // podcast: an image, a title and a description of the item, the sheet's
-// title and two ready-made texts that name the radio the screen's radio
-// player holds ("Kestrel Radio" when it holds none) and the application's
-// store link.
+// title and two ready-made texts that name the radio given (the one the
+// screen's radio player holds; "Kestrel Radio" for none) and the
+// application's store link.
 //
-//   auto share = KRShareProtocol::forObject(track, radioPlayerController_);  // null for other objects
+//   auto share = KRShareProtocol::forObject(track, radioPlayerController_->radio());  // null for other objects
 //   std::string text = share->twitterText();
 //
 // The model classes declare the protocol (KRShareProtocolName); its
@@ -25,22 +25,22 @@
 #include "platform/store/ManagedObject.h"
 #include "radio/core/model/KRMenuItemProtocol.h"
 
-class KRRadioPlayerController;
+class KRRadio;
 
 class KRShareProtocol {
 public:
     // The longest short share text, in UTF-16 code units (a message with a link).
     static constexpr std::size_t ShareTextLimit = 117;
-    // The radio name when the radio player holds no radio (or one without a title).
+    // The radio name for no radio (or one without a title).
     static constexpr const char* DefaultRadioName = "Kestrel Radio";
 
     virtual ~KRShareProtocol() = default;
 
     // The adapter of a KRTrack, KRShow or KRPodcast; null for anything else.
-    // `player`: the radio player the screen was handed, read when a text is
-    // made (none: DefaultRadioName).
+    // `radio`: the one the texts name, its title read when a text is made
+    // (none: DefaultRadioName).
     static std::unique_ptr<KRShareProtocol> forObject(const core::Ref<store::ManagedObject>& object,
-                                                      core::Ref<KRRadioPlayerController> player);
+                                                      core::Ref<KRRadio> radio);
 
     virtual std::optional<core::URL> shareImageURL() const = 0;
     virtual std::string shareItemTitle() const = 0;
@@ -51,8 +51,8 @@ public:
 
     // storeURL: the Info dictionary's "KRStoreApplicationURL", or none.
     static std::optional<std::string> storeURL();
-    // The title of the radio `player` holds, else DefaultRadioName.
-    static std::string radioName(const KRRadioPlayerController* player);
+    // The title of `radio`, else DefaultRadioName.
+    static std::string radioName(const KRRadio* radio);
 
     // The full text: head, " <first>", " - <second>" (each only when not
     // empty), " sur <radio>" and " (<store link>)" when there is one.
@@ -72,8 +72,8 @@ public:
     static std::string prefixOfWholeCharacters(const std::string& text, std::size_t units);
 
 protected:
-    std::string radioName() const { return radioName(player_.get()); }
+    std::string radioName() const { return radioName(radio_.get()); }
 
 private:
-    core::Ref<KRRadioPlayerController> player_;
+    core::Ref<KRRadio> radio_;
 };

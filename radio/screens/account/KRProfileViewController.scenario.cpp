@@ -3,11 +3,9 @@
 // shown.
 #include "libs/scenarios/ScreenScenario.h"
 #include "radio/screens/account/KRProfileViewController.h"
-#include "radio/screens/news/KRDossierViewController.h"
 #include "news/screens/scenarios/BCScenarioSupport.h"
 #include "news/services/model/BCInstance.h"
 #include "radio/screens/scenarios/KRScenarioSupport.h"
-#include "radio/screens/shell/KRShellScenarioSupport.h"
 
 namespace {
 
@@ -19,10 +17,8 @@ const bool registered = scenarios::add({
         auto instance = bcscenarios::firstInstanceNow(request, error);
         if (!instance) return {};
         auto dependencies = krscenarios::dependencies(request);
-        auto dossierPage = [dependencies](std::string dossierIdentifier, const core::Ref<BCInstance>& of) {
-            return KRDossierViewController::initWithDossier(std::move(dossierIdentifier), of, dependencies);
-        };
-        auto screen = KRProfileViewController::initWithUser(nullptr, instance, dossierPage, dependencies);
+        auto screen = KRProfileViewController::initWithUser(nullptr, instance, krscenarios::dossierPage(dependencies),
+                                                            dependencies);
         return scenarios::readyOnceLoaded(krscenarios::inCentreNavigation(screen), screen);
     },
     .playsRadio = true,

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <vector>
 
+#include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/core/Screen.h"
 
 gfx::Color kr_backgroundColor() { return gfx::Color::fromRGB255(51, 51, 51); }
@@ -38,6 +40,11 @@ core::Dictionary kr_navigationBarTitleTextAttributes() {
     gfx::FontPtr font = kr_navbarTitleFontWith(14.0);
     return core::Dictionary{{"NSFont", core::Value(font ? font->fontName() + " 14" : std::string("Gotham-Medium 14"))},
                             {"NSColor", core::Value("#FFFFFF")}};
+}
+
+void kr_customizeCentreNavigationBar(ui::NavigationController& navigation) {
+    navigation.navigationBar()->setTranslucent(false);
+    if (kr_systemVersionAtLeast("7.0")) navigation.navigationBar()->setBarTintColor(kr_navigationBarColor());
 }
 
 namespace {

@@ -11,6 +11,10 @@
 #include "platform/gfx/Font.h"
 #include "platform/core/objects/Value.h"
 
+namespace ui {
+class NavigationController;
+}
+
 gfx::Color kr_backgroundColor();                  // 51, 51, 51
 gfx::Color kr_navigationBarColor();               // 211, 15, 38
 gfx::Color kr_menuItemNormalBackgroundColor();    // 46, 46, 46
@@ -38,6 +42,10 @@ gfx::FontPtr kr_bookFontWith(double size);                    // Gotham-Book
 // (kr_navbarTitleFontWith) at 14 points; "NSFont" and "NSColor" as a bar's
 // titleTextAttributes take them.
 core::Dictionary kr_navigationBarTitleTextAttributes();
+
+// The bar of the side panel's centre (every screen the menu opens): opaque,
+// in kr_navigationBarColor().
+void kr_customizeCentreNavigationBar(ui::NavigationController& navigation);
 
 // Whether the main screen's system version is `version` or later, compared
 // number by number ("10.0" is after "7.0").

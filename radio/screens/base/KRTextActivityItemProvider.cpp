@@ -1,5 +1,6 @@
 #include "radio/screens/base/KRTextActivityItemProvider.h"
 
+#include "radio/core/audio/KRRadioPlayerController.h"
 #include "radio/core/model/KRShareProtocol.h"
 
 CORE_DEFINE_CLASS(KRTextActivityItemProvider, ui::ActivityItemProvider)
@@ -11,7 +12,8 @@ KRTextActivityItemProvider::KRTextActivityItemProvider(core::Ref<store::ManagedO
     : ui::ActivityItemProvider(core::Value(std::string())), toShare_(std::move(toShare)), player_(std::move(player)) {}
 
 core::Value KRTextActivityItemProvider::item() {
-    auto share = KRShareProtocol::forObject(toShare_, player_);
+    // The radio the player holds now, when the sheet asks for its text.
+    auto share = KRShareProtocol::forObject(toShare_, player_ ? player_->radio() : nullptr);
     if (!share) return core::Value(std::string());
     if (activityType() == ui::ActivityTypePostToFacebook) return core::Value(share->facebookText());
     if (activityType() == ui::ActivityTypePostToTwitter) return core::Value(share->twitterText());

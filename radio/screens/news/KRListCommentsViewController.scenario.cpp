@@ -8,7 +8,6 @@
 #include "news/services/model/BCThema.h"
 #include "radio/screens/news/KRListCommentsViewController.h"
 #include "radio/screens/scenarios/KRScenarioSupport.h"
-#include "radio/screens/shell/KRShellScenarioSupport.h"
 
 namespace {
 

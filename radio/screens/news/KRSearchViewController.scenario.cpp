@@ -5,7 +5,6 @@
 #include "news/screens/scenarios/BCScenarioSupport.h"
 #include "news/services/model/BCInstance.h"
 #include "radio/screens/scenarios/KRScenarioSupport.h"
-#include "radio/screens/shell/KRShellScenarioSupport.h"
 
 namespace {
 

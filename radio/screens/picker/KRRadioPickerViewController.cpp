@@ -142,6 +142,26 @@ std::optional<gfx::EdgeInsets> KRRadioPickerViewController::insetForSectionAtInd
     return gfx::EdgeInsets{0, left, 0, 0};
 }
 
+bool KRRadioPickerViewController::pressKey(const ui::KeyPress& press) {
+    if (!press.offered || press.modifiers != ui::KeyModifierNone ||
+        (press.key != ui::Key::Left && press.key != ui::Key::Right) || !isViewLoaded() || !collectionView_)
+        return KRBaseViewController::pressKey(press);
+    long count = numberOfItemsInSection(*collectionView_, 0);
+    if (count == 0) return false;
+    long at = -1;
+    for (long i = 0; i < count && selectedRadio_; ++i)
+        if (radioAtIndex(i) == selectedRadio_) at = i;
+    long step = press.key == ui::Key::Right ? 1 : -1;
+    long to = at < 0 ? (step > 0 ? 0 : count - 1) : std::clamp(at + step, 0L, count - 1);
+    if (to != at) {
+        auto keep = ref();
+        ui::IndexPath path(0, to);
+        collectionView_->scrollToItemAtIndexPath(path, 0, true);
+        didSelectItemAtIndexPath(*collectionView_, path);
+    }
+    return true;
+}
+
 void KRRadioPickerViewController::didSelectItemAtIndexPath(ui::CollectionView&, const ui::IndexPath& indexPath) {
     setSelectedRadio(radioAtIndex(indexPath.row));
     auto d = delegate();

@@ -89,6 +89,10 @@ public:
     void radiosDidChangeSignificantly(const core::Notification& notification);
 
     void viewDidLoad() override;
+    // Left and Right pick the radio before or after the picked one, as a
+    // tap on it does (the focus elsewhere: a focused cell's arrows move the
+    // focus along the strip, Return picks).
+    bool pressKey(const ui::KeyPress& press) override;
 
     // ---- the collection view's questions ------------------------------------
     long numberOfItemsInSection(ui::CollectionView& collectionView, long section) override;

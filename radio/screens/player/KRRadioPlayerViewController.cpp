@@ -228,6 +228,15 @@ void KRRadioPlayerViewController::playOrPauseAudio(core::Object*) {
     if (radioPlayerController_) radioPlayerController_->tooglePlayStop();
 }
 
+bool KRRadioPlayerViewController::pressKey(const ui::KeyPress& press) {
+    if (press.key == ui::Key::Space && press.modifiers == ui::KeyModifierNone && radioPlayerController_ &&
+        isViewLoaded() && view()->window() != nullptr) {
+        playOrPauseAudio(nullptr);
+        return true;
+    }
+    return KRBaseViewController::pressKey(press);
+}
+
 void KRRadioPlayerViewController::share(core::Object* sender) {
     core::Ref<KRTrack> track;
     if (radioPlayerController_ && radioPlayerController_->radio())
@@ -362,8 +371,7 @@ void KRRadioPlayerViewController::remoteControlReceivedWithEvent(const ui::Event
 
 void KRRadioPlayerViewController::radioPlayerDidUpdateTrack(const core::Notification*) {
     core::Ref<KRRadio> radio = radioPlayerController_ ? radioPlayerController_->radio() : nullptr;
-    std::string radioName = radio ? radio->title() : std::string();
-    if (radioName.empty()) radioName = KRShareProtocol::DefaultRadioName;
+    std::string radioName = KRShareProtocol::radioName(radio.get());
     core::Ref<KRTrack> track = radio ? radio->currentTrack() : nullptr;
 
     // A track's notice can come before the view loads: the cover shown, if

@@ -119,6 +119,9 @@ public:
     // ---- remote control and now playing -------------------------------------
     bool canBecomeFirstResponder() const override { return true; }
     void remoteControlReceivedWithEvent(const ui::Event& event) override;
+    // Space plays or stops the stream wherever the player shows (the
+    // focus elsewhere, or on the player).
+    bool pressKey(const ui::KeyPress& press) override;
     // Hands the now-playing information to the audio controller.
     void radioPlayerDidUpdateTrack(const core::Notification* notification);
 

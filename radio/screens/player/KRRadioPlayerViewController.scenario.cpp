@@ -17,7 +17,7 @@
 #include "radio/core/model/KRRadio.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
 #include "radio/screens/base/KRScreenDependencies.h"
-#include "radio/screens/scenarios/KRPlayerHostViewController.h"
+#include "radio/screens/player/KRPlayerScenarioSupport.h"
 #include "radio/screens/scenarios/KRScenarioSupport.h"
 
 namespace {

@@ -277,6 +277,22 @@ void KRPodcastPlayerViewController::setCanReceiveRemoteControlEvents(bool can) {
     KRReceiveRemoteControlEvents(*this, can);
 }
 
+bool KRPodcastPlayerViewController::pressKey(const ui::KeyPress& press) {
+    if (press.modifiers != ui::KeyModifierNone || !isViewLoaded() || !podcastPlayerController_)
+        return KRBaseViewController::pressKey(press);
+    if (press.key == ui::Key::Space) {
+        podcastPlayerController_->tooglePlayPause();
+        return true;
+    }
+    if ((press.key == ui::Key::Left || press.key == ui::Key::Right) && slider_ && slider_->isEnabled()) {
+        double step = press.key == ui::Key::Right ? KeySeekSeconds : -KeySeekSeconds;
+        slider_->setValue(std::clamp(slider_->value() + step, slider_->minimumValue(), slider_->maximumValue()));
+        sliderDidChanged(nullptr);
+        return true;
+    }
+    return KRBaseViewController::pressKey(press);
+}
+
 void KRPodcastPlayerViewController::remoteControlReceivedWithEvent(const ui::Event& event) {
     auto player = podcastPlayerController_;
     KRDispatchRemoteControlEvent(event, {.play = [player] { player->play(); },

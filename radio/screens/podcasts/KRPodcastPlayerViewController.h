@@ -133,6 +133,11 @@ public:
     // ---- the screen's life -------------------------------------------------
     bool canBecomeFirstResponder() const override { return true; }
     void remoteControlReceivedWithEvent(const ui::Event& event) override;
+    // Space plays or pauses the episode, Left and Right seek it by
+    // KeySeekSeconds (as the slider let go there does); a focused slider
+    // takes the arrows first.
+    bool pressKey(const ui::KeyPress& press) override;
+    static constexpr double KeySeekSeconds = 10;
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;

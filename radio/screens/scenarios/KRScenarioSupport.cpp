@@ -27,6 +27,16 @@ core::Ref<ui::NavigationController> inRadioNavigation(const core::Ref<ui::ViewCo
     return navigation;
 }
 
+core::Ref<ui::NavigationController> inCentreNavigation(const core::Ref<ui::ViewController>& root) {
+    auto navigation = std::make_shared<ui::NavigationController>(root);
+    kr_customizeCentreNavigationBar(*navigation);
+    // What the application gives every bar when it starts (the headless
+    // host starts with no appearance): the title and the buttons white.
+    navigation->navigationBar()->setTitleTextAttributes(kr_navigationBarTitleTextAttributes());
+    if (kr_systemVersionAtLeast("7.0")) navigation->navigationBar()->setTintColor(gfx::Color::white());
+    return navigation;
+}
+
 void listNewsInstances(const scenarios::Request& request, std::function<void()> done) {
     BCClient::sharedClient()->setHostURL(core::URL::parse(request.serverURL));
     auto instances = BCInstanceRemoteArrayController::create();

@@ -14,6 +14,7 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/ViewController.h"
 
+class BCInstance;
 class KRClient;
 class KRVideoChannel;
 struct KRScreenDependencies;
@@ -25,6 +26,10 @@ namespace krscenarios {
 
 // `root` in a navigation stack whose bar has the radio's red and title font.
 core::Ref<ui::NavigationController> inRadioNavigation(const core::Ref<ui::ViewController>& root);
+
+// `root` in a navigation stack with the look of the side panel's centre
+// (its opaque bar), as the radio shows its screens of the news kit.
+core::Ref<ui::NavigationController> inCentreNavigation(const core::Ref<ui::ViewController>& root);
 
 // Lists the server's news instances into the news store, as the
 // application does at start-up (the menu's news section reads them there);
@@ -59,6 +64,14 @@ public:
 // The development server's video channel `identifier` of `type`
 // (KRVideoChannelType), made in the radio's store when it is not there.
 core::Ref<KRVideoChannel> videoChannel(const std::string& identifier, const std::string& title, long type);
+
+// The radio's page of a news dossier, over `dependencies`, as the side panel
+// hands it to a profile (KRProfileViewController::DossierPage). Defined
+// beside the news family that holds that page
+// (news/KRNewsScenarioSupport.scenario.cpp), so that the account's
+// scenarios open it without including that family.
+std::function<core::Ref<ui::ViewController>(std::string dossierIdentifier, const core::Ref<BCInstance>& instance)>
+dossierPage(const KRScreenDependencies& dependencies);
 
 // Whether `view` shows a picture other than the placeholder named.
 bool imageShown(const core::Ref<ui::ImageView>& view, const char* placeholder);

@@ -1,5 +1,7 @@
 #include "radio/screens/shell/KRSidePanelContainer.h"
 
+#include "platform/ui/core/Window.h"
+
 #include <algorithm>
 
 #include "platform/ui/controllers/NavigationController.h"
@@ -170,6 +172,30 @@ void KRSidePanelContainer::toggleLeftPanel(core::Object*) {
         showCenterPanelAnimated(true);
     else
         showLeftPanelAnimated(true);
+}
+
+bool KRSidePanelContainer::pressKey(const ui::KeyPress& press) {
+    if (!isViewLoaded() || view()->window() == nullptr) return ui::ViewController::pressKey(press);
+    ui::Window* window = view()->window();
+    bool open = state_ == State::LeftVisible;
+    if (press.key == ui::Key::Menu && !open && leftPanel_) {
+        showLeftPanelAnimated(true);
+        // The panel's places are the model's at once: its first control takes the focus.
+        // (not a search field: the keyboard in it would begin a search)
+        for (ui::View* stop : window->focusStopsIn(*leftContainer_))
+            if (!stop->isTextInput()) {
+                window->setFocusedView(stop);
+                break;
+            }
+        return true;
+    }
+    if ((press.key == ui::Key::Menu || press.key == ui::Key::Back) && open) {
+        ui::View* focused = window->focusedView();
+        showCenterPanelAnimated(true);
+        if (focused && focused->isDescendantOfView(leftContainer_.get())) window->setFocusedView(nullptr);
+        return true;
+    }
+    return ui::ViewController::pressKey(press);
 }
 
 void KRSidePanelContainer::showLeftPanelAnimated(bool animated) {

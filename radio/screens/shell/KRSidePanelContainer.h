@@ -57,6 +57,10 @@ public:
     const core::Ref<ui::View>& centerContainer() const { return centerContainer_; }
     const core::Ref<ui::View>& leftContainer() const { return leftContainer_; }
 
+    // F10 or the menu key opens the left panel (the keyboard focus on its
+    // first control that is no text field) or closes it; going back (Escape...) closes it.
+    bool pressKey(const ui::KeyPress& press) override;
+
     void loadView() override;
     void viewDidLayoutSubviews() override;
 

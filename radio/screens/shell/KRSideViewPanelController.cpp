@@ -67,15 +67,10 @@ core::Ref<ui::BarButtonItem> KRSideViewPanelController::leftButtonForCenterPanel
     return KRBarButtonItem::barButtonItemWithImageNamed("btn_menu", shared_from_this(), "toggleLeftPanel:");
 }
 
-void KRSideViewPanelController::customizeNavigationControllerUI(ui::NavigationController& navigation) {
-    navigation.navigationBar()->setTranslucent(false);
-    if (kr_systemVersionAtLeast("7.0")) navigation.navigationBar()->setBarTintColor(kr_navigationBarColor());
-}
-
 core::Ref<ui::NavigationController> KRSideViewPanelController::newCenterNavigation(
     const core::Ref<ui::ViewController>& root) {
     auto navigation = std::make_shared<ui::NavigationController>(root);
-    customizeNavigationControllerUI(*navigation);
+    kr_customizeCentreNavigationBar(*navigation);
     return navigation;
 }
 
@@ -140,7 +135,7 @@ void KRSideViewPanelController::menuVcDidSelectVideoChannel(KRMenuViewController
     if (!screen) return;
     if (!videoNavController_) videoNavController_ = std::make_shared<ui::NavigationController>();
     videoNavController_->setViewControllers({screen}, false);
-    customizeNavigationControllerUI(*videoNavController_);
+    kr_customizeCentreNavigationBar(*videoNavController_);
     setCenter(videoNavController_);
 }
 

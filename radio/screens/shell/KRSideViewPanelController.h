@@ -42,9 +42,6 @@ public:
     const core::Ref<ui::NavigationController>& homeNavController();
     const core::Ref<ui::ViewController>& homeVC() const { return homeVC_; }
 
-    // Opaque bar in the bar colour (every centre navigation controller).
-    static void customizeNavigationControllerUI(ui::NavigationController& navigation);
-
     // ---- the menu's choices ----------------------------------------------------
     void menuVcDidSelectThema(KRMenuViewController& menu, const core::Ref<BCThema>& thema) override;
     void menuVcDidSelectRadio(KRMenuViewController& menu, const core::Ref<KRRadio>& radio) override;

@@ -159,6 +159,28 @@ void KRVideoPlayerView::reportError(KRVideoPlayerError error) {
     });
 }
 
+bool KRVideoPlayerView::canBecomeFocused() const {
+    return player_ != nullptr && (state_ == KRVideoPlayerStatePlaying || state_ == KRVideoPlayerStatePaused) &&
+           isShownInWindow();
+}
+
+bool KRVideoPlayerView::activateFromKeyboard() {
+    if (state_ == KRVideoPlayerStatePlaying) {
+        pauseVideo();
+        return true;
+    }
+    if (state_ == KRVideoPlayerStatePaused) {
+        playVideo();
+        return true;
+    }
+    return false;
+}
+
+bool KRVideoPlayerView::pressKey(const ui::KeyPress& press) {
+    if (press.key != ui::Key::Space || press.modifiers != ui::KeyModifierNone) return false;
+    return activateFromKeyboard();
+}
+
 void KRVideoPlayerView::draw(gfx::Canvas& canvas, const gfx::Rect& rect) {
     if (!frame_) return;
     const gfx::Rect b = bounds();

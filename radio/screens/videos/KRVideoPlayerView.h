@@ -74,6 +74,11 @@ public:
     // a plain word or without a host.
     static std::optional<core::URL> videoURLForIdentifier(const std::string& identifier);
 
+    // A video loaded takes the keyboard focus; Space (or Return on it)
+    // plays or pauses it wherever it shows.
+    bool canBecomeFocused() const override;
+    bool pressKey(const ui::KeyPress& press) override;
+    bool activateFromKeyboard() override;
     void draw(gfx::Canvas& canvas, const gfx::Rect& rect) override;
     void describeForDump(core::Dictionary& out) const override;
 

@@ -12,6 +12,7 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/core/Action.h"
+#include "platform/ui/core/Application.h"
 #include "platform/store/FetchRequest.h"
 #include "platform/ui/text/Label.h"
 #include "radio/core/model/KRVideoChannel.h"
@@ -35,13 +36,7 @@ core::Ref<KRVideoWebsiteViewController> KRVideoWebsiteViewController::initWithVi
     return screen;
 }
 
-bool KRVideoWebsiteViewController::loadsInside(const core::URL& url) {
-    return url.scheme() == "http" || url.scheme() == "https";
-}
-
-bool KRVideoWebsiteViewController::isHandedToSystem(const core::URL& url) {
-    return url.scheme() == "mailto" || url.scheme() == "tel" || url.scheme() == "sms";
-}
+bool KRVideoWebsiteViewController::loadsInside(const core::URL& url) { return ui::WebView::isWebAddress(url); }
 
 void KRVideoWebsiteViewController::setDataState(long state, bool animated) { states_.setState(state, animated); }
 
@@ -85,7 +80,8 @@ bool KRVideoWebsiteViewController::shouldStartLoadWithRequest(ui::WebView& webVi
                                                               ui::WebViewNavigationType) {
     const core::URL& url = request.url();
     if (loadsInside(url)) return true;
-    if (isHandedToSystem(url)) {
+    const auto& application = ui::Application::sharedApplication();
+    if (application && application->canOpenURL(url)) {
         // Only from a person's click on a link: the web view refuses (and
         // logs) an address the site goes to by itself.
         webView.openOutside(url);

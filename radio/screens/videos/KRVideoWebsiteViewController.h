@@ -7,13 +7,18 @@
 //
 //   auto screen = KRVideoWebsiteViewController::initWithVideoChannel(channel);
 //
-// Only http and https pages load inside the screen. A mailto:, tel: or
-// sms: link a person clicks is handed to the system
-// (ui::WebView::openOutside; with no program for it, the person reads
-// "Ouverture impossible") and never loads here; one the site goes to by itself goes nowhere; any other
-// scheme is refused. A load that fails after a page has loaded
-// (a followed link the host refuses) keeps the page shown; a load cut short
-// by the next one is no failure.
+// Only http and https pages load inside the screen. A link a person clicks
+// to another address the system can open (ui::Application::canOpenURL:
+// mail, telephone, messages) is handed to it (ui::WebView::openOutside;
+// with no program for it, the person reads "Ouverture impossible") and never
+// loads here; one the site goes to by itself goes nowhere; any other scheme
+// is refused. The page stays on its site's host: a move the site makes by
+// itself (a refresh, a script, a redirect of it) to another host is refused
+// (the web view's keepsPageOnItsHost), while the links a person clicks load
+// inside wherever they lead. A load that fails after a page has loaded
+// (a followed link the host refuses, a refresh to a host that does not
+// answer) keeps the page shown; a load cut short by the next one is no
+// failure.
 //
 // A page loaded inside after the channel's own (a followed link) is named
 // in the bar as the menu names it when it is another channel's page (the
@@ -68,8 +73,6 @@ public:
 
     // Whether a navigation to `url` loads inside the screen (http, https).
     static bool loadsInside(const core::URL& url);
-    // Whether it is handed to the system instead (mailto, tel, sms).
-    static bool isHandedToSystem(const core::URL& url);
     // The bar's title for the page at `url`: the title of the stored
     // web-site channel whose address it is (this one's first), else this
     // channel's.

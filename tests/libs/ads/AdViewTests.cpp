@@ -253,6 +253,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "/ads/sample.png",
                     {.contentType = "image/png", .body = "<html>no</html>"},
                     ads::ErrorDomain,
+                    ads::ErrorNotAPicture},
+        // Stopped at its first bytes, long before the load's time is out.
+        FailureCase{"PictureWithoutEndThatIsNoPicture",
+                    "/ads/sample.png",
+                    {.contentType = "image/png",
+                     .body = "GIF89a" + std::string(4096, ' '),
+                     .repeatEvery = std::chrono::milliseconds(200)},
+                    ads::ErrorDomain,
                     ads::ErrorNotAPicture}),
     [](const testing::TestParamInfo<FailureCase>& param) { return std::string(param.param.name); });
 

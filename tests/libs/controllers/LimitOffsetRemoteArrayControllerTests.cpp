@@ -112,7 +112,12 @@ TEST_F(LimitOffset, AFailedFirstPageAfterAResetKeepsWhatThePagingKnew) {
         {"started again twice", {1, 2, 3}, {}, 2, true, 7, {1, 2, 3}},
         {"another subject's objects", {1, 2, 3}, {8, 9}, 1, false, 0, {8, 9}},
         {"stored objects beside the pages", {1, 2, 3}, {0, 3, 9, 1, 2}, 1, true, 7, {1, 2, 3}},
-        {"stored objects beside a full page", {1, 2, 3, 4, 5, 6, 7}, {1, 2, 3, 4, 5, 6, 7, 8, 9}, 1, false, 7,
+        {"stored objects beside a full page",
+         {1, 2, 3, 4, 5, 6, 7},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9},
+         1,
+         false,
+         7,
          {1, 2, 3, 4, 5, 6, 7}},
         {"one of the pages' objects gone", {1, 2, 3}, {1, 2, 9}, 1, false, 0, {1, 2, 9}},
     };

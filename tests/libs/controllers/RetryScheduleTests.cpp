@@ -29,27 +29,32 @@ TEST(RetrySchedule, FailedTriesWaitLongerEachTimeUpToFiftySeconds) {
     retry.scheduleNext();
     ASSERT_TRUE(testsupport::runUntil([&] { return tries.size() == 8; }));
     EXPECT_EQ(tries, (std::vector<double>{2, 6, 14, 30, 62, 112, 162, 212}));
-    EXPECT_EQ(retry.pendingInterval(), 50);
 
     retry.tryNow();
     EXPECT_EQ(tries.size(), 9u) << "at once, on the clock's same second";
     EXPECT_EQ(tries.back(), 212);
-    EXPECT_EQ(retry.pendingInterval(), 50) << "the failures are still counted";
+    ASSERT_TRUE(testsupport::runUntil([&] { return tries.size() == 10; }));
+    EXPECT_EQ(tries.back(), 262) << "the failures are still counted";
 }
 
 TEST(RetrySchedule, NothingIsTriedOnceStoppedOrEnded) {
     testsupport::ScopedManualClock clock;
-    int tries = 0;
-    HSRetrySchedule retry([&] { ++tries; });
+    std::vector<double> tries;  // the clock's seconds of each try
+    HSRetrySchedule retry([&] { tries.push_back(clock.now().secondsSince1970); });
+    const double start = clock.now().secondsSince1970;
     retry.scheduleNext();
     retry.scheduleNext();
-    EXPECT_EQ(retry.pendingInterval(), 4);
+    ASSERT_TRUE(testsupport::runUntil([&] { return tries.size() == 1; }));
+    EXPECT_EQ(tries[0] - start, 4) << "the second failure waits 4 s, in place of the first's try";
+    retry.scheduleNext();
     retry.stop();
     EXPECT_FALSE(retry.isScheduled());
     testsupport::runFor(120);
-    EXPECT_EQ(tries, 0);
+    EXPECT_EQ(tries.size(), 1u);
+    const double stopped = clock.now().secondsSince1970;
     retry.scheduleNext();
-    EXPECT_EQ(retry.pendingInterval(), 2) << "stopped: the waits start over";
+    ASSERT_TRUE(testsupport::runUntil([&] { return tries.size() == 2; }));
+    EXPECT_EQ(tries[1] - stopped, 2) << "stopped: the waits start over";
 
     retry.end();
     EXPECT_FALSE(retry.isScheduled());
@@ -57,7 +62,7 @@ TEST(RetrySchedule, NothingIsTriedOnceStoppedOrEnded) {
     retry.tryNow();
     EXPECT_FALSE(retry.isScheduled());
     testsupport::runFor(120);
-    EXPECT_EQ(tries, 0);
+    EXPECT_EQ(tries.size(), 2u);
 }
 
 // An application's start-up as the retry sees it: the error screen shown or

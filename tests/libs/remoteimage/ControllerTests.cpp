@@ -210,7 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"CutShort",
                                 {.status = 200,
                                  .contentType = "image/jpeg",
-                                 .body = std::string(4000, 'x'),
+                                 // Begins as a JPEG: only the cut ends it.
+                                 .body = "\xff\xd8\xff" + std::string(4000, 'x'),
                                  .drop = fixtureserver::FixtureServer::Answer::Drop::MidBody}}),
     [](const testing::TestParamInfo<FailureCase>& p) { return std::string(p.param.name); });
 
@@ -250,9 +251,10 @@ core::Data fixture(const std::string& name) {
 
 class BadBodyTest : public RemoteImageTest, public testing::WithParamInterface<BadBodyCase> {};
 
-// Such a body is never written to the disk cache: the next load asks the
-// network again instead of showing "no image" until the entry expires.
-TEST_P(BadBodyTest, ShowsNoImageIsNotCachedAndIsFetchedAgain) {
+// Such a body is never written to the disk cache; the refusal is remembered
+// for the run, so that another view of the same address neither fetches nor
+// decodes it again.
+TEST_P(BadBodyTest, ShowsNoImageIsNotCachedAndIsNotFetchedAgain) {
     const BadBodyCase& c = GetParam();
     auto cover = serve("/cover.jpg", c.body);
     testsupport::LogCapture log;
@@ -275,8 +277,8 @@ TEST_P(BadBodyTest, ShowsNoImageIsNotCachedAndIsFetchedAgain) {
     again->setUrl(core::Value(cover));
     ASSERT_TRUE(testsupport::runUntil([&] { return !again->loading(); }));
     EXPECT_EQ(other->image(), nullptr);
-    EXPECT_EQ(server.requestCount(), 2u);
-    EXPECT_LE(log.lines().size(), 1u) << log.text();
+    EXPECT_EQ(server.requestCount(), 1u);
+    EXPECT_TRUE(log.lines().empty()) << log.text();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -296,6 +298,67 @@ INSTANTIATE_TEST_SUITE_P(
                     "premature end of data segment"},
         BadBodyCase{"JPEGDeclaringMoreThanItsData", jpegDeclaring(4000, 4000), "cannot hold"}),
     [](const testing::TestParamInfo<BadBodyCase>& p) { return std::string(p.param.name); });
+
+// A body that begins as no picture the toolkit reads is not downloaded
+// further: served without end, its load still ends, with no picture.
+struct NoPictureCase {
+    const char* name;
+    const char* start;
+};
+
+class NoPictureStreamTest : public RemoteImageTest, public testing::WithParamInterface<NoPictureCase> {};
+
+TEST_P(NoPictureStreamTest, IsStoppedAtItsFirstBytes) {
+    std::string body(GetParam().start);
+    body.resize(64 * 1024, ' ');
+    server.answer("/logo", {.status = 200,
+                            .contentType = "image/png",
+                            .body = body,
+                            .repeatEvery = std::chrono::milliseconds(500),
+                            .repeatAhead = 1});
+    testsupport::LogCapture log;
+    auto controller = makeController();
+    controller->setUrl(core::Value(url("/logo")));
+    ASSERT_TRUE(testsupport::runUntil([&] { return !controller->loading(); }, 30));
+    EXPECT_EQ(view->image(), nullptr);
+    EXPECT_TRUE(log.contains("no image in the answer")) << log.text();
+    EXPECT_TRUE(RIInMemoryImageCache::sharedCache()->isRefused(url("/logo")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NoPictureStreamTest,
+                         testing::Values(NoPictureCase{"GIF", "GIF89a\x10\x00\x10\x00"},
+                                         NoPictureCase{"WebP", "RIFF\x24\x00\x00\x00WEBPVP8 "},
+                                         NoPictureCase{"BMP", "BM\x36\x00\x0c\x00\x00\x00"},
+                                         NoPictureCase{"SVG", "<svg xmlns=\"http://www.w3.org/2000/svg\">"},
+                                         NoPictureCase{"HTML", "<!DOCTYPE html><html><body>Erreur"}),
+                         [](const testing::TestParamInfo<NoPictureCase>& p) { return std::string(p.param.name); });
+
+// A refusal is remembered as long as its answer says it holds: an answer
+// valid for no time is asked again by the next view.
+TEST_F(ControllerTest, ARefusalLastsAsLongAsItsAnswer) {
+    struct Validity {
+        const char* cacheControl;
+        std::size_t requests;
+    };
+    for (const Validity& c : {Validity{nullptr, 1}, Validity{"max-age=600", 1}, Validity{"max-age=0", 2}}) {
+        SCOPED_TRACE(c.cacheControl ? c.cacheControl : "none");
+        RIInMemoryImageCache::sharedCache()->purge();
+        const std::string path = std::string("/refused/") + (c.cacheControl ? c.cacheControl : "none");
+        testsupport::FixtureServer::Answer answer{.status = 200, .contentType = "image/png", .body = "GIF89a, no PNG"};
+        if (c.cacheControl) answer.headers = {{"Cache-Control", c.cacheControl}};
+        server.answer(path, answer);
+        const std::size_t before = server.requestCount();
+        for (int i = 0; i < 2; ++i) {
+            auto controller = std::make_shared<RIRemoteController>();
+            auto other = std::make_shared<ui::ImageView>(gfx::Rect{0, 0, 10, 10});
+            controller->setImageView(other);
+            controller->setUrl(core::Value(url(path)));
+            ASSERT_TRUE(testsupport::runUntil([&] { return !controller->loading(); }));
+            EXPECT_EQ(other->image(), nullptr);
+        }
+        EXPECT_EQ(server.requestCount() - before, c.requests);
+    }
+}
 
 // A stored file that does not decode (an error page an older version kept,
 // a damaged file) is removed and the image fetched again.

@@ -3,13 +3,16 @@
 // log line; bytes that are no image give nothing, quietly.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include <jpeglib.h>
 
 #include "libs/remoteimage/RIImageDecoding.h"
 #include "tests/libs/remoteimage/SampleImages.h"
+#include "tests/platform/gfx/HostilePictures.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
@@ -75,6 +78,38 @@ TEST(RIImageDecodingTest, BytesThatAreNoImageGiveNothingWithoutALogLine) {
     EXPECT_EQ(RIImageDecoding::imageFromData(core::Data{}), nullptr);
     EXPECT_EQ(RIImageDecoding::imageFromData(core::Data{0xff, 0xd8}), nullptr);
     EXPECT_TRUE(log.lines().empty()) << log.text();
+}
+
+// What a decode may hold is judged by what it allocates, not by what the
+// file weighs: a progressive JPEG's coefficients past what all decodes may
+// hold together are refused, however long the file (padding once bought
+// budget) and though it would decode alone.
+TEST(RIImageDecodingTest, AProgressiveJPEGIsJudgedByItsCoefficientsNotByItsLength) {
+    const hostile::Bytes cmyk = hostile::jpeg(3000, 3000, {.progressive = true, .cmyk = true, .flat = true});
+    for (const hostile::Bytes& bytes : {cmyk, hostile::paddedJPEG(cmyk, 400 * 1024)}) {
+        SCOPED_TRACE(bytes.size());
+        testsupport::LogCapture log;
+        EXPECT_EQ(RIImageDecoding::imageFromData(bytes.data(), bytes.size(), gfx::Size{200, 200}), nullptr);
+        EXPECT_TRUE(log.contains("would hold more coefficients than all decodes together may")) << log.text();
+    }
+    // Its grey sibling of the same size decodes, reduced.
+    const hostile::Bytes grey = hostile::jpeg(3000, 3000, {.progressive = true, .grey = true, .flat = true});
+    EXPECT_NE(RIImageDecoding::imageFromData(grey.data(), grey.size(), gfx::Size{200, 200}), nullptr);
+}
+
+// However many threads decode, at most MaxDecodesAtOnce decodes run at once.
+TEST(RIImageDecodingTest, DecodesShareABoundedPool) {
+    const hostile::Bytes png = hostile::flatPNG(1024, 1024, 0x336699ff);
+    std::vector<std::thread> threads;
+    std::atomic<int> decoded{0};
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&] {
+            if (RIImageDecoding::imageFromData(png.data(), png.size(), gfx::Size{50, 50})) ++decoded;
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(decoded.load(), 8);
+    EXPECT_GE(RIImageDecoding::mostDecodesAtOnce(), 1);
+    EXPECT_LE(RIImageDecoding::mostDecodesAtOnce(), RIImageDecoding::MaxDecodesAtOnce);
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ TEST(ColorTest, LuminanceRunsFromBlackToWhiteAndIgnoresAlpha) {
 }
 
 // OKLab against its published values, and the difference as distance in it.
-TEST(ColorTest, OKLabAndTheDifferenceTwoColoursShow) {
+TEST(ColorTest, OKLab) {
     auto near = [](Color::Lab lab, double lightness, double a, double b) {
         return std::abs(lab.lightness - lightness) < 1e-4 && std::abs(lab.a - a) < 1e-4 && std::abs(lab.b - b) < 1e-4;
     };
@@ -85,11 +85,6 @@ TEST(ColorTest, OKLabAndTheDifferenceTwoColoursShow) {
     EXPECT_TRUE(near(Color::black().oklab(), 0, 0, 0));
     EXPECT_TRUE(near(Color(1, 0, 0).oklab(), 0.62796, 0.22486, 0.12585));
     EXPECT_TRUE(near(Color(0, 0, 1).oklab(), 0.45201, -0.03246, -0.31153));
-    EXPECT_NEAR(Color::difference(Color::black(), Color::white()), 1, 1e-4);
-    EXPECT_DOUBLE_EQ(Color::difference(Color(0.2, 0.4, 0.6), Color(0.2, 0.4, 0.6, 0.1)), 0);
-    Color grey = *Color::fromHex("#DCDCDC");
-    EXPECT_NEAR(Color::difference(grey, *Color::fromHex("#D5D5D5")), 0.02, 0.005) << "one step of grey";
-    EXPECT_DOUBLE_EQ(Color::difference(grey, Color(1, 0, 0)), Color::difference(Color(1, 0, 0), grey));
 }
 
 // A colour that reads is kept (made opaque). One that does not is made

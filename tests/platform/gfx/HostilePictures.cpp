@@ -1,6 +1,8 @@
 #include "tests/platform/gfx/HostilePictures.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -52,16 +54,20 @@ Bytes flatPNG(int width, int height, std::uint32_t rgba, PNGKind kind) {
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, 9);
     png_set_filter(png, 0, PNG_FILTER_NONE);
+    if (kind.gamma > 0) png_set_gAMA(png, info, kind.gamma);
     png_write_info(png, info);
     const int passes = png_set_interlace_handling(png);
     const std::uint8_t channel[4] = {std::uint8_t(rgba >> 24), std::uint8_t(rgba >> 16), std::uint8_t(rgba >> 8),
                                      std::uint8_t(rgba)};
     const int channels = kind.colourType == 6 ? 4 : kind.colourType == 2 ? 3 : kind.colourType == 4 ? 2 : 1;
     std::vector<std::uint8_t> row(png_get_rowbytes(png, info));
-    if (kind.bitDepth == 8) {
+    if (kind.bitDepth >= 8) {
+        const int bytes = kind.bitDepth / 8;
         for (int x = 0; x < width; ++x)
             for (int c = 0; c < channels; ++c)
-                row[std::size_t(x) * channels + c] = channels <= 2 && c == 1 ? channel[3] : channel[c];
+                for (int b = 0; b < bytes; ++b)
+                    row[(std::size_t(x) * channels + c) * bytes + b] =
+                        channels <= 2 && c == 1 ? channel[3] : channel[c];
     } else {
         // Grey below 8 bits: every sample at its largest value or zero.
         std::memset(row.data(), channel[0] >= 128 ? 0xff : 0, row.size());
@@ -70,6 +76,52 @@ Bytes flatPNG(int width, int height, std::uint32_t rgba, PNGKind kind) {
         for (int y = 0; y < height; ++y) png_write_row(png, row.data());
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+Bytes withTextChunks(const Bytes& png, int count, std::size_t inflatedLength, bool compressed) {
+    // One chunk written by libpng, copied.
+    Bytes carrier;
+    png_structp writer = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngWriteFailed, nullptr);
+    png_infop info = png_create_info_struct(writer);
+    png_set_write_fn(writer, &carrier, writeToBytes, flushNothing);
+    png_set_IHDR(writer, info, 1, 1, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    std::string text(inflatedLength, 'a');
+    png_text entry{};
+    entry.compression = compressed ? PNG_TEXT_COMPRESSION_zTXt : PNG_TEXT_COMPRESSION_NONE;
+    entry.key = const_cast<char*>("Comment");
+    entry.text = text.data();
+    entry.text_length = text.size();
+    png_set_text(writer, info, &entry, 1);
+    png_write_info(writer, info);
+    png_destroy_write_struct(&writer, &info);
+    const char* type = compressed ? "zTXt" : "tEXt";
+    std::size_t at = 8;
+    Bytes chunk;
+    while (at + 8 <= carrier.size()) {
+        const std::size_t length = (std::size_t(carrier[at]) << 24) | (std::size_t(carrier[at + 1]) << 16) |
+                                   (std::size_t(carrier[at + 2]) << 8) | carrier[at + 3];
+        if (std::memcmp(carrier.data() + at + 4, type, 4) == 0) {
+            chunk.assign(carrier.begin() + std::ptrdiff_t(at), carrier.begin() + std::ptrdiff_t(at + length + 12));
+            break;
+        }
+        at += length + 12;
+    }
+    // After the signature and the header chunk (8 + 25 bytes).
+    Bytes out(png.begin(), png.begin() + 33);
+    for (int i = 0; i < count; ++i) out.insert(out.end(), chunk.begin(), chunk.end());
+    out.insert(out.end(), png.begin() + 33, png.end());
+    return out;
+}
+
+Bytes pngDeclaringChunk(const char* type, std::uint32_t declared, std::size_t present) {
+    Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    Bytes header = {'I', 'H', 'D', 'R', 0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0};
+    addChunk(out, header);
+    put32(out, declared);
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), present, 'x');
     return out;
 }
 
@@ -110,7 +162,7 @@ Bytes compressedJPEG(int width, int height, int components, const std::function<
     info.image_width = static_cast<JDIMENSION>(width);
     info.image_height = static_cast<JDIMENSION>(height);
     info.input_components = components;
-    info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    info.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&info);
     configure(info);
     jpeg_start_compress(&info, TRUE);
@@ -128,19 +180,20 @@ Bytes compressedJPEG(int width, int height, int components, const std::function<
 }
 
 Bytes jpeg(int width, int height, JPEGKind kind) {
-    const int components = kind.grey ? 1 : 3;
+    const int components = kind.grey ? 1 : kind.cmyk ? 4 : 3;
     return compressedJPEG(
         width, height, components,
         [&](jpeg_compress_struct& info) {
             jpeg_set_quality(&info, kind.quality, TRUE);
             if (kind.arithmetic) info.arith_code = TRUE;
+            if (kind.fullChroma) info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
             if (kind.progressive) jpeg_simple_progression(&info);
         },
         [&](int y, std::uint8_t* row) {
             for (int x = 0; x < width; ++x) {
                 int ripple = kind.flat ? 0 : ((x * 7 + y * 13) % 23) - 11;
-                int base[3] = {kind.flat ? 90 : x * 255 / (width > 1 ? width : 1),
-                               kind.flat ? 140 : y * 255 / (height > 1 ? height : 1), 200};
+                int base[4] = {kind.flat ? 90 : x * 255 / (width > 1 ? width : 1),
+                               kind.flat ? 140 : y * 255 / (height > 1 ? height : 1), 200, 30};
                 for (int c = 0; c < components; ++c)
                     row[std::size_t(x) * components + c] = static_cast<unsigned char>((base[c] + ripple) & 0xff);
             }
@@ -187,6 +240,19 @@ Bytes denseRefinementJPEG(int width, int height, bool arithmetic) {
                 row[std::size_t(x)] = static_cast<unsigned char>(noise >> 24);
             }
         });
+}
+
+Bytes paddedJPEG(const Bytes& file, std::size_t bytes) {
+    Bytes out(file.begin(), file.begin() + 2);  // the start of image
+    const std::size_t body = file.size() - 2;
+    while (out.size() + body + 4 < bytes) {
+        const std::size_t length = std::min<std::size_t>(65535, bytes - out.size() - body - 2);
+        if (length < 3) break;
+        out.insert(out.end(), {0xff, 0xfe, std::uint8_t(length >> 8), std::uint8_t(length & 0xff)});
+        out.insert(out.end(), length - 2, 0);
+    }
+    out.insert(out.end(), file.begin() + 2, file.end());
+    return out;
 }
 
 Bytes repeatingLastScan(const Bytes& file, int times) {

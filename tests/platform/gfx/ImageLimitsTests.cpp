@@ -2,6 +2,8 @@
 // pictures decoded at the size they are shown.
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -54,12 +56,53 @@ INSTANTIATE_TEST_SUITE_P(
         // 12 KB of 1-bit PNG that would decode to 400 MB.
         HostileCase{"OneBitPNGOf10000x10000",
                     [] { return hostile::flatPNG(10000, 10000, 0xffffffff, {.bitDepth = 1, .colourType = 0}); },
-                    "would take 400000000 bytes"},
+                    "10000x10000 pixels would take 400160000 bytes"},
         // Enough bytes of image data for the floor, but no deflate past the
         // first row: refused before its 64 MB of pixels are allocated.
         HostileCase{"PNGWhoseDataStopsAfterItsFirstRow", [] { return hostile::paddedPNG(4096, 4096); },
                     "its image data does not fill 4096x4096 pixels"}),
     [](const testing::TestParamInfo<HostileCase>& param) { return param.param.name; });
+
+// A chunk that declares more bytes than follow it is refused before any
+// reader sees it, whatever its type: a reader would reserve and clear what
+// it declares (2 GB for 57 bytes) before finding the data missing.
+class DeclaredChunkTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(DeclaredChunkTest, IsRefusedBeforeAnyReaderTakesItsLength) {
+    const hostile::Bytes bytes = hostile::pngDeclaringChunk(GetParam(), 0x7fffffff);
+    ASSERT_EQ(bytes.size(), 57u);
+    testsupport::LogCapture log;
+    EXPECT_EQ(Image::fromData(bytes.data(), bytes.size()), nullptr);
+    EXPECT_EQ(log.count("a chunk declares 2147483647 bytes, more than the 12 that follow it"), 1u) << log.text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, DeclaredChunkTest,
+                         testing::Values("sCAL", "tEXt", "zTXt", "iTXt", "sPLT", "pCAL", "iCCP", "IDAT"),
+                         [](const testing::TestParamInfo<const char*>& param) { return std::string(param.param); });
+
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Text the toolkit never shows is neither inflated nor kept: 40 chunks that
+// each inflate to 7.9 MB cost a small picture nothing (reading them would take
+// seconds).
+TEST(ImageLimitsTest, TextChunksAreNeitherInflatedNorKept) {
+    const hostile::Bytes plain = hostile::flatPNG(64, 64, 0x336699ff);
+    const hostile::Bytes bytes =
+        hostile::withTextChunks(hostile::withTextChunks(plain, 40, 7900000, true), 4, 64 * 1024, false);
+    ASSERT_GT(bytes.size(), plain.size() + 40 * 1000);
+    testsupport::LogCapture log;
+    const double start = threadSeconds();
+    ImagePtr image = Image::fromData(bytes.data(), bytes.size());
+    const double seconds = threadSeconds() - start;
+    ASSERT_NE(image, nullptr) << log.text();
+    EXPECT_EQ(image->pixelWidth(), 64);
+    EXPECT_EQ(image->pixelColor(10, 10), Color::fromRGB255(0x33, 0x66, 0x99));
+    EXPECT_LT(seconds, 0.5) << "processor seconds";
+}
 
 // The limits refuse no ordinary file: progressive, arithmetic, grey,
 // interlaced pictures decode at their size.
@@ -100,7 +143,8 @@ TEST(ImageLimitsTest, ADecodeStopsPastItsProcessorTime) {
     EXPECT_EQ(Image::fromData(jpeg.data(), jpeg.size(), 1, Image::MaxPixels, Size{}, 0.001), nullptr);
     EXPECT_EQ(Image::fromData(jpeg.data(), jpeg.size(), 1, Image::MaxPixels, Size{100, 100}, 0.001), nullptr);
     EXPECT_EQ(Image::fromData(png.data(), png.size(), 1, Image::MaxPixels, Size{100, 100}, 0.001), nullptr);
-    EXPECT_EQ(log.count("more than 0.001 s of processor"), 3u) << log.text();
+    EXPECT_EQ(Image::fromData(png.data(), png.size(), 1, Image::MaxPixels, Size{}, 0.001), nullptr);
+    EXPECT_EQ(log.count("more than 0.001 s of processor"), 4u) << log.text();
     // The same files without a limit decode.
     EXPECT_NE(Image::fromData(jpeg.data(), jpeg.size(), 1, Image::MaxPixels, Size{100, 100}), nullptr);
     EXPECT_NE(Image::fromData(png.data(), png.size(), 1, Image::MaxPixels, Size{100, 100}), nullptr);
@@ -136,9 +180,71 @@ TEST(ImageLimitsTest, APictureLargerThanShownIsKeptAtTheSizeShown) {
         EXPECT_EQ(image->pixelWidth(), 167);
         EXPECT_EQ(image->pixelHeight(), 100);
         EXPECT_EQ(image->size(), (Size{500, 300})) << "its size in points, the file's";
+        EXPECT_EQ(image->blurred(3)->size(), image->size()) << "kept by the pictures made from it";
+        EXPECT_EQ(image->blurred(3, Image::BlurEdges::Repeat)->size(), image->size());
+        EXPECT_EQ(image->monochrome()->size(), image->size());
         expectNear(image->pixelColor(0, 0), c.colour);
         expectNear(image->pixelColor(166, 99), c.colour);
         expectNear(image->pixelColor(80, 50), c.colour);
+    }
+}
+
+// A picture of another shape than its view is reduced to fit inside the
+// pixels shown (never kept whole for want of covering both directions),
+// keeping its size in points.
+TEST(ImageLimitsTest, AThinPictureIsKeptAtTheSizeShown) {
+    struct Thin {
+        const char* name;
+        hostile::Bytes bytes;
+        int width, height;
+    };
+    const Thin cases[] = {
+        {"tall PNG", hostile::flatPNG(16, 200000, 0x336699ff), 16, 200000},
+        {"wide PNG", hostile::flatPNG(200000, 16, 0x336699ff), 200000, 16},
+        {"tall interlaced PNG", hostile::flatPNG(16, 100000, 0x336699ff, {.interlaced = true}), 16, 100000},
+        {"tall JPEG", hostile::jpeg(16, 60000, {.flat = true}), 16, 60000},
+        {"wide JPEG", hostile::jpeg(60000, 16, {.flat = true}), 60000, 16},
+    };
+    for (const Thin& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::LogCapture log;
+        ImagePtr image = Image::fromData(c.bytes.data(), c.bytes.size(), 1, Image::MaxPixels, Size{100, 100});
+        ASSERT_NE(image, nullptr) << log.text();
+        EXPECT_LE(image->pixelWidth() * image->pixelHeight(), 16 * 100 * 100);
+        EXPECT_EQ(image->size(), (Size{double(c.width), double(c.height)}));
+        const Color middle = image->pixelColor(image->pixelWidth() / 2, image->pixelHeight() / 2);
+        EXPECT_GT(middle.alpha, 0.9);
+    }
+}
+
+// A reduced PNG is read as its whole picture is (the gamma the file says,
+// 16-bit samples taken as linear when it says none): a flat picture's
+// thumbnail has the colour of its full size.
+TEST(ImageLimitsTest, AReducedPNGHasTheColoursOfItsWholePicture) {
+    struct Kind {
+        const char* name;
+        hostile::Bytes bytes;
+    };
+    const Kind cases[] = {
+        {"gAMA 1.0", hostile::flatPNG(64, 64, 0x804020ff, {.colourType = 2, .gamma = 1.0})},
+        {"16-bit grey", hostile::flatPNG(64, 64, 0x808080ff, {.bitDepth = 16, .colourType = 0})},
+        {"16-bit RGBA interlaced",
+         hostile::flatPNG(64, 64, 0x80604080, {.bitDepth = 16, .colourType = 6, .interlaced = true})},
+        {"8-bit RGBA", hostile::flatPNG(64, 64, 0x80604080)},
+    };
+    for (const Kind& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImagePtr whole = Image::fromData(c.bytes.data(), c.bytes.size());
+        ImagePtr reduced = Image::fromData(c.bytes.data(), c.bytes.size(), 1, Image::MaxPixels, Size{16, 16});
+        ASSERT_NE(whole, nullptr);
+        ASSERT_NE(reduced, nullptr);
+        ASSERT_EQ(reduced->pixelWidth(), 16);
+        const std::uint32_t colour = whole->pixels()[0];
+        EXPECT_TRUE(
+            std::all_of(whole->pixels(), whole->pixels() + 64 * 64, [&](std::uint32_t p) { return p == colour; }));
+        EXPECT_TRUE(
+            std::all_of(reduced->pixels(), reduced->pixels() + 16 * 16, [&](std::uint32_t p) { return p == colour; }))
+            << std::hex << colour << " whole, " << reduced->pixels()[0] << " reduced";
     }
 }
 

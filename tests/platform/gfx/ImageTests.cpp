@@ -54,21 +54,6 @@ std::uint32_t crc32(const std::string& data) {
     return ~crc;
 }
 
-// The start of a PNG file whose header declares `width` x `height` pixels.
-std::string pngHeader(std::uint32_t width, std::uint32_t height) {
-    std::string png("\x89PNG\r\n\x1a\n", 8);
-    std::string chunk = "IHDR";
-    appendBigEndian(chunk, width, 4);
-    appendBigEndian(chunk, height, 4);
-    chunk += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA, no interlace
-    appendBigEndian(png, 13, 4);
-    png += chunk;
-    appendBigEndian(png, crc32(chunk), 4);
-    // The header of a large data chunk, whose data never comes.
-    png += std::string("\x00\x10\x00\x00IDAT\x78\x9c", 10);
-    return png;
-}
-
 void appendPNGChunk(std::string& png, const std::string& typeAndData) {
     appendBigEndian(png, static_cast<std::uint32_t>(typeAndData.size() - 4), 4);
     png += typeAndData;
@@ -182,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadInput{"TruncatedJPEG", truncated(fixture("halves.jpg"), 0.5), "truncated or damaged JPEG"},
                     BadInput{"TruncatedJPEGHeader", truncated(fixture("halves.jpg"), 0.05), "JPEG"},
                     BadInput{"TruncatedPNG", pngOf16x16().substr(0, 60), "PNG"},
-                    BadInput{"HugePNG", pngHeader(20000, 20000), "larger than allowed"},
+                    BadInput{"HugePNG", pngWithoutImageData(20000, 20000), "larger than allowed"},
                     BadInput{"HugeJPEG", jpegHeader(60000, 60000), "larger than allowed"},
                     // A 68-byte file declaring 5000x5000 pixels: refused
                     // before 100 MB of pixels are allocated and cleared.
@@ -283,6 +268,22 @@ TEST_F(NamedImageTest, CachesPerBundleAndName) {
     EXPECT_NE(fromOther, first);
 
     Image::clearNamedCache();
+    ImagePtr reread = Image::named("play.png", bundle_, 2);
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(reread->scale(), 1);
+}
+
+TEST_F(NamedImageTest, APictureNoOneHoldsIsFreedAndReadAgain) {
+    std::weak_ptr<const Image> shown = Image::named("play.png", bundle_, 2);
+    // Nothing held it: the cache kept no picture alive.
+    EXPECT_TRUE(shown.expired());
+    ImagePtr held = Image::named("play.png", bundle_, 2);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->scale(), 2);
+    std::filesystem::remove(folder_ + "/play@2x.png");
+    // Held, it is shared; let go, the file is read again (the plain one now).
+    EXPECT_EQ(Image::named("play.png", bundle_, 2), held);
+    held.reset();
     ImagePtr reread = Image::named("play.png", bundle_, 2);
     ASSERT_TRUE(reread);
     EXPECT_EQ(reread->scale(), 1);

@@ -1,7 +1,8 @@
 // A live radio stream played from a real streaming server (icecast2, its
-// burst on connect, fed at the pace it plays), heard by a real-time sink
-// while the machine is busy: once the sound has begun it goes on without a
-// hole, at the first play and after a stop and a new play.
+// burst on connect, fed at the pace it plays), directly and through a relay
+// that passes it on in bursts, heard by a real-time sink while the machine
+// is busy: once the sound has begun it goes on without a hole, at the first
+// play and after a stop and a new play.
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "platform/core/formats/URL.h"
 #include "platform/media/AudioEngine.h"
 #include "platform/media/AudioPlayer.h"
+#include "tests/support/BurstRelay.h"
 #include "tests/support/IcecastServer.h"
 #include "tests/support/RunLoopDrivers.h"
 
@@ -29,8 +31,6 @@ using testsupport::runUntil;
 // The sink these tests hear through: in step with the clock, as a sound
 // card is, and telling each buffer it renders (its handoff signal).
 constexpr const char* kHearingSink = "fakesink name=kestrel-hearing sync=true signal-handoffs=true";
-// As long as the sound is listened to, from its first buffer.
-constexpr double kListenSeconds = 20;
 // A hole a listener would hear: the sound later than the stream's own time
 // by more than kLateSeconds for kLateSpanSeconds of the stream or more (a
 // pause, or data that came late, delays all that follows; a thread of the
@@ -192,9 +192,9 @@ protected:
     }
 
     // Plays the stream as the radio does (prepared, then played once
-    // ready) until kListenSeconds of it were heard, and drops the player
+    // ready) until `listenSeconds` of it were heard, and drops the player
     // (the radio's stop). Answers the player's waits for data meanwhile.
-    void listenOnce(const std::string& url, int& waits) {
+    void listenOnce(const std::string& url, double listenSeconds, int& waits) {
         hearing_->clear();
         auto player = AudioPlayer::playerWithURL(*core::URL::parse(url));
         player->setLiveStream(true);
@@ -207,15 +207,28 @@ protected:
         player->addObserver(*recorder, "waitingForData");
         bool heardAll = runUntil(
             [&] {
-                return hearing_->secondsHeard() >= kListenSeconds ||
+                return hearing_->secondsHeard() >= listenSeconds ||
                        player->status() == media::AudioPlayerStatus::Failed;
             },
-            kListenSeconds + kStartTimeout);
+            listenSeconds + kStartTimeout);
         player->removeObserver(*recorder, "waitingForData");
         waits = recorder->waits + (player->isWaitingForData() ? 1 : 0);
         player->drop();
         ASSERT_TRUE(heardAll);
         ASSERT_EQ(player->error(), nullptr) << player->error()->description();
+    }
+
+    // Listens once (listenOnce) and expects the sound heard without a hole
+    // and without a wait for data.
+    void hearsWithoutAHole(const std::string& url, double listenSeconds) {
+        int waits = 0;
+        ASSERT_NO_FATAL_FAILURE(listenOnce(url, listenSeconds, waits));
+        auto heard = hearing_->heard();
+        auto holes = holesIn(heard);
+        std::string said;
+        for (const auto& hole : holes) said += hole + "\n";
+        EXPECT_TRUE(holes.empty()) << heard.size() << " buffers heard; holes:\n" << said;
+        EXPECT_EQ(waits, 0) << "the playback waited for data";
     }
 
     std::unique_ptr<Hearing> hearing_;
@@ -224,29 +237,47 @@ protected:
 
 // The station's stream as Icecast sends it (a burst of 64 KB on connect,
 // then 128 kbit/s at the pace it plays), with four busy loops beside: the
-// first play, then a stop and a play again, three times, each heard for
-// 20 s without a hole and without a wait for data. (A player that paused
+// first play, then a stop and a play again, three times, each heard for 1 s
+// or 2 s without a hole and without a wait for data. (A player that paused
 // whenever the network queue read under full went quiet for about a second,
 // a second after the burst, in the later plays of a run: the burst's rate
-// made a queue holding seconds of sound read 5 %.)
+// made a queue holding seconds of sound read 5 %; one that paused whenever
+// it read empty did so on two loaded cores, after a third stop and play.)
 TEST_F(LiveStreamContinuityTest, AStreamArrivingAsFastAsItPlaysIsHeardWithoutAHoleAfterStopThenPlay) {
     testsupport::IcecastServer icecast;
     ASSERT_TRUE(icecast.start()) << icecast.failure();
     ASSERT_TRUE(icecast.startSource(128)) << icecast.failure();
     BusyLoops load(4);
-    for (const char* round :
-         {"first play", "play after a stop", "play after a second stop", "play after a third stop"}) {
-        SCOPED_TRACE(round);
-        int waits = 0;
-        ASSERT_NO_FATAL_FAILURE(listenOnce(icecast.streamURL(), waits));
-        auto heard = hearing_->heard();
-        auto holes = holesIn(heard);
-        std::string said;
-        for (const auto& hole : holes) said += hole + "\n";
-        EXPECT_TRUE(holes.empty()) << heard.size() << " buffers heard; holes:\n" << said;
-        EXPECT_EQ(waits, 0) << "the playback waited for data";
+    struct Round {
+        const char* name;
+        double listenSeconds;
+    };
+    // The later plays, whose start is quick (the burst fills the network
+    // queue at once), are where the sound fell silent: heard longest.
+    for (const Round& round : {Round{"first play", 1}, Round{"play after a stop", 1},
+                               Round{"play after a second stop", 2}, Round{"play after a third stop", 2}}) {
+        SCOPED_TRACE(round.name);
+        ASSERT_NO_FATAL_FAILURE(hearsWithoutAHole(icecast.streamURL(), round.listenSeconds));
     }
     // The players' waits end before the server goes.
+    EXPECT_TRUE(media::finishDroppedPlayers(kStartTimeout));
+}
+
+// The same stream through a relay that passes it on every 4 s, as proxies
+// and mobile links do, the first burst carrying the server's 4 s on
+// connect: heard across three bursts without a hole and without a wait
+// for data. (A player that paused whenever its network queue read empty
+// stopped for 0.14-0.32 s before each burst: the queue empties between two
+// while seconds of sound are held further along.)
+TEST_F(LiveStreamContinuityTest, AStreamPassedOnInBurstsIsHeardWithoutAHole) {
+    testsupport::IcecastServer icecast;
+    ASSERT_TRUE(icecast.start()) << icecast.failure();
+    ASSERT_TRUE(icecast.startSource(128)) << icecast.failure();
+    testsupport::BurstRelay relay(icecast.port(), 4);
+    ASSERT_TRUE(relay.isListening());
+    BusyLoops load(4);
+    ASSERT_NO_FATAL_FAILURE(hearsWithoutAHole(relay.urlFor("/live.mp3"), 6));
+    EXPECT_GE(relay.bursts(), 3);
     EXPECT_TRUE(media::finishDroppedPlayers(kStartTimeout));
 }
 

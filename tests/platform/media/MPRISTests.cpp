@@ -425,6 +425,38 @@ TEST_F(MPRISTest, ALiveStreamCannotBePausedSoTheDesktopOffersStop) {
     EXPECT_EQ(property("org.mpris.MediaPlayer2.Player", "CanPause"), "(<true>,)");
 }
 
+// A live stream has no length, whatever the information gives (a
+// programme's length, while Position stays 0 and CanSeek false: a desktop
+// would draw a bar that never moves); back to an episode, its length shows
+// again, and each change is announced with the metadata.
+TEST_F(MPRISTest, ALiveStreamShowsNoLength) {
+    std::vector<std::string> lengths;  // of each Metadata announced, "" for none
+    MPRISSignalListener listener(address(), "org.freedesktop.DBus.Properties", "PropertiesChanged",
+                                 "org.mpris.MediaPlayer2.Player", [&](GVariant* parameters) {
+                                     GVariant* changed = g_variant_get_child_value(parameters, 1);
+                                     if (GVariant* metadata = g_variant_lookup_value(changed, "Metadata", nullptr)) {
+                                         gint64 length = 0;
+                                         lengths.push_back(g_variant_lookup(metadata, "mpris:length", "x", &length)
+                                                               ? std::to_string(length)
+                                                               : "");
+                                         g_variant_unref(metadata);
+                                     }
+                                     g_variant_unref(changed);
+                                 });
+    ASSERT_TRUE(listener.isConnected());
+    Center::defaultCenter()->setLiveStream(true);
+    Center::defaultCenter()->setNowPlayingInfo(
+        core::Dictionary{{Center::TitleKey, "Le journal"}, {Center::PlaybackDurationKey, 61}});
+    ASSERT_TRUE(runUntil([&] { return lengths.size() == 2; }));
+    EXPECT_EQ(lengths.back(), "");
+    EXPECT_EQ(run({"playerctl", "-p", kPlayer, "metadata", "--format", "{{title}}|{{mpris:length}}"}), "Le journal|");
+
+    Center::defaultCenter()->setLiveStream(false);
+    ASSERT_TRUE(runUntil([&] { return lengths.size() == 3; }));
+    EXPECT_EQ(lengths.back(), "61000000");
+    EXPECT_EQ(run({"playerctl", "-p", kPlayer, "metadata", "mpris:length"}), "61000000");
+}
+
 // Volume: set by a client, it becomes the center's (brought within 0 to 1)
 // and is announced with PropertiesChanged. Rate: the only rate, 1, is
 // accepted; others are ignored; 0 acts as Pause, as the standard asks.

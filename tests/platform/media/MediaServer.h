@@ -11,6 +11,10 @@
 //                setAnswerDelay() first: a listener can be let go of while
 //                its request waits, as the answer goes out, or while the
 //                stream comes in; answersSent() counts the answers begun.
+//   trickleURL() the stream answered at once (200 audio/mpeg) and then
+//                trickled, one byte every 0.2 s: it never has enough to
+//                play; openTrickles() counts those being sent,
+//                trickledBytes() the bytes sent so.
 // The fixture server answers whole bodies with a fixed status, which rules
 // out both byte ranges and endless answers.
 //
@@ -52,6 +56,20 @@ public:
             ++answersSent_;
             streamBody(response);
         });
+        server_.Get(kTricklePath, [this](const httplib::Request&, httplib::Response& response) {
+            ++openTrickles_;
+            response.set_chunked_content_provider(
+                "audio/mpeg",
+                [this](std::size_t offset, httplib::DataSink& sink) {
+                    auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+                    while (!stopping_ && std::chrono::steady_clock::now() < next)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    if (stopping_ || frames_.empty()) return false;
+                    ++trickledBytes_;
+                    return sink.write(frames_.data() + offset % frames_.size(), 1);
+                },
+                [this](bool) { --openTrickles_; });
+        });
         port_ = server_.bind_to_any_port("127.0.0.1");
         if (port_ <= 0) return;
         thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -69,6 +87,9 @@ public:
     std::string fileURL() const { return baseURL() + kFilePath; }
     std::string streamURL() const { return baseURL() + kStreamPath; }
     std::string heldStreamURL() const { return baseURL() + kHeldStreamPath; }
+    std::string trickleURL() const { return baseURL() + kTricklePath; }
+    int openTrickles() const { return openTrickles_; }
+    int trickledBytes() const { return trickledBytes_; }
     // How long heldStreamURL() holds its answer back (milliseconds).
     void setAnswerDelay(int milliseconds) { answerDelayMs_ = milliseconds; }
     int answersSent() const { return answersSent_; }
@@ -88,6 +109,7 @@ private:
     static constexpr const char* kFilePath = "/tone.mp3";
     static constexpr const char* kStreamPath = "/live.mp3";
     static constexpr const char* kHeldStreamPath = "/held/live.mp3";
+    static constexpr const char* kTricklePath = "/trickle/live.mp3";
 
     void stream(httplib::Response& response) {
         ++streamsOpened_;
@@ -123,6 +145,8 @@ private:
     std::atomic<int> streamsOpened_{0};
     std::atomic<int> answerDelayMs_{0};
     std::atomic<int> answersSent_{0};
+    std::atomic<int> openTrickles_{0};
+    std::atomic<int> trickledBytes_{0};
 };
 
 }  // namespace testsupport

@@ -141,8 +141,9 @@ TEST_F(PlaybinAudioPlayerTest, SeekingMovesTheCurrentTimeAndIsNoSecondPreparatio
 }
 
 // Who is asked: the fixture server, a loopback port where nothing listens,
-// or one whose server takes the connection and never answers.
-enum class Asked { FixtureServer, NothingListening, SilentServer };
+// one whose server takes the connection and never answers, or the media
+// server's stream that answers and then trickles.
+enum class Asked { FixtureServer, NothingListening, SilentServer, TricklingServer };
 
 struct FailureCase {
     const char* name;
@@ -200,8 +201,9 @@ TEST_P(PlaybinAudioPlayerFailureTest, FailsWithAnErrorAndStaysFailed) {
     ASSERT_NE(silent.port(), 0);
     std::string url = c.asked == Asked::NothingListening
                           ? "http://127.0.0.1:" + std::to_string(closedLoopbackPort()) + c.path
-                      : c.asked == Asked::SilentServer ? "http://127.0.0.1:" + std::to_string(silent.port()) + c.path
-                                                       : server.url(c.path);
+                      : c.asked == Asked::SilentServer    ? "http://127.0.0.1:" + std::to_string(silent.port()) + c.path
+                      : c.asked == Asked::TricklingServer ? media.trickleURL()
+                                                          : server.url(c.path);
     auto player = prepare(url);
     if (c.networkTimeout > 0) static_cast<media::PlaybinAudioPlayer&>(*player).setNetworkTimeout(c.networkTimeout);
     ASSERT_TRUE(runUntil([&] { return player->status() == AudioPlayerStatus::Failed; }, kTimeout));
@@ -256,6 +258,16 @@ INSTANTIATE_TEST_SUITE_P(
                                 AudioPlayer::ErrorCodeNoAnswer,
                                 "Le serveur ne répond pas.",
                                 Asked::SilentServer},
+                    // It answered (200 audio/mpeg) and sends a byte now and
+                    // then, never enough to play: the time-out counts from
+                    // the wait's start, not from the last byte.
+                    FailureCase{"AnsweredThenTrickling",
+                                "/trickle/live.mp3",
+                                {.status = 0},
+                                AudioPlayer::ErrorCodeTimedOut,
+                                "Le serveur ne répond plus.",
+                                Asked::TricklingServer,
+                                /*networkTimeout=*/1},
                     FailureCase{
                         "WebPage",
                         "/media/page.mp3",
@@ -396,6 +408,44 @@ TEST_F(PlaybinAudioPlayerTest, APlayerLetGoOfWaitsForItsSourcesOwnTimeOutHowever
     testsupport::LogCapture log;
     EXPECT_TRUE(media::finishDroppedPlayers(kTimeout)) << log.text();
     EXPECT_EQ(log.count("stopped"), 0u) << log.text();
+}
+
+// A player whose server answered and then trickles fails once the network
+// time-out has passed, asked to play or not; let go of, its pipeline, which
+// still prepares, hangs up without waiting out its source's time-out, and
+// the end's log does not say it waits for its server's answer.
+TEST_F(PlaybinAudioPlayerTest, APlayerOfATricklingServerFailsAndHangsUp) {
+    testsupport::LogCapture log;
+    std::vector<core::Ref<AudioPlayer>> players;
+    for (bool asked : {false, true}) {
+        auto player = prepare(media.trickleURL());
+        static_cast<media::PlaybinAudioPlayer&>(*player).setNetworkTimeout(1);
+        if (asked) player->play();
+        players.push_back(player);
+    }
+    for (auto& player : players) {
+        ASSERT_TRUE(runUntil([&] { return player->status() == AudioPlayerStatus::Failed; }, kTimeout));
+        EXPECT_EQ(player->error()->code(), AudioPlayer::ErrorCodeTimedOut);
+        EXPECT_FALSE(player->isWaitingForData());
+        player->drop();
+    }
+    // Within the time the network source was given (15 s): it is not waited out.
+    EXPECT_TRUE(runUntil([&] { return media.openTrickles() == 0; }, 10)) << log.text();
+    EXPECT_TRUE(media::finishDroppedPlayers(kTimeout)) << log.text();
+    EXPECT_FALSE(log.contains("answer at the end")) << log.text();
+    EXPECT_TRUE(log.contains("too little data to play")) << log.text();
+}
+
+// At the program's end, a player let go of while it prepares, its server
+// trickling, is not said to wait for its server's answer.
+TEST_F(PlaybinAudioPlayerTest, AtTheEndAPlayerThatStillPreparesIsNotSaidToWaitForAnAnswer) {
+    auto player = prepare(media.trickleURL());
+    // Past the answer: its bytes come.
+    ASSERT_TRUE(runUntil([&] { return media.trickledBytes() >= 3; }, kTimeout));
+    player->drop();
+    testsupport::LogCapture log;
+    media::finishDroppedPlayers(0);
+    EXPECT_FALSE(log.contains("server's answer")) << log.text();
 }
 
 // The network time-out a program reads from its setting: seconds, else the

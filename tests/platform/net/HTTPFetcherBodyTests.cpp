@@ -226,8 +226,6 @@ INSTANTIATE_TEST_SUITE_P(Limits, HTTPFetcherLimitTest,
                                                    false, true}),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
-}  // namespace
-
 // ---- a body of announced size ---------------------------------------------------
 
 TEST_F(HTTPFetcherBodyTest, PlainBodyOfAnnouncedSizeArrivesWholeWithRoomAfterIt) {
@@ -251,3 +249,76 @@ TEST_F(HTTPFetcherBodyTest, PlainBodyOfAnnouncedSizeArrivesWholeWithRoomAfterIt)
     EXPECT_TRUE(std::equal(received.begin(), received.end(), text.begin()));
     EXPECT_GE(received.capacity() - received.size(), 64u);
 }
+
+// ---- first bytes ----------------------------------------------------------------
+
+// The look at a body's first bytes: a body it refuses ends the fetch there,
+// however long (here without end), with no body; it sees a compressed
+// body decoded; an answer of 300 or more keeps its status error and body.
+struct FirstBytesCase {
+    const char* name;
+    FixtureServer::Answer answer;
+    long status;
+    long errorCode;  // 0: no URL error
+};
+
+void PrintTo(const FirstBytesCase& c, std::ostream* os) { *os << c.name; }
+
+class HTTPFetcherFirstBytesTest : public HTTPFetcherBodyTest, public testing::WithParamInterface<FirstBytesCase> {};
+
+TEST_P(HTTPFetcherFirstBytesTest, ARefusedBeginningEndsTheFetchThere) {
+    const FirstBytesCase& c = GetParam();
+    server.answer("/body", c.answer);
+    auto result = std::make_shared<FetchResult>();
+    auto fetcher = net::HTTPFetcher::fetcherWithRequest(*requestFor(server.url("/body")));
+    std::string seen;
+    fetcher->setFirstBytesCheck(4, [&seen](const std::uint8_t* bytes, std::size_t count) {
+        seen.assign(reinterpret_cast<const char*>(bytes), count);
+        return seen.starts_with("good");
+    });
+    fetcher->beginFetch([result, fetcher](core::Data body, core::ErrorPtr error) {
+        result->done = true;
+        result->body.assign(body.begin(), body.end());
+        result->error = std::move(error);
+        result->status = fetcher->statusCode();
+    });
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return result->done; }, 30));
+    EXPECT_EQ(result->status, c.status);
+    if (c.errorCode != 0) {
+        ASSERT_NE(result->error, nullptr);
+        EXPECT_TRUE(result->error->is(net::URLErrorDomain, c.errorCode)) << result->error->description();
+        EXPECT_TRUE(result->body.empty());
+        EXPECT_TRUE(seen.starts_with("bad ")) << seen;
+    } else if (c.status >= 300) {
+        ASSERT_NE(result->error, nullptr);
+        EXPECT_TRUE(result->error->is(net::HTTPFetcher::StatusDomain, c.status));
+        EXPECT_EQ(result->body, c.answer.body);
+        EXPECT_TRUE(seen.empty()) << seen;
+    } else {
+        EXPECT_EQ(result->error, nullptr);
+        EXPECT_TRUE(result->body.starts_with("good")) << result->body.substr(0, 10);
+        EXPECT_TRUE(seen.starts_with("good"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HTTPFetcherFirstBytesTest,
+                         testing::Values(FirstBytesCase{"RefusedWithoutEnd",
+                                                        {.body = "bad " + std::string(8192, 'x'),
+                                                         .repeatEvery = std::chrono::milliseconds(500)},
+                                                        200,
+                                                        net::URLErrorCannotDecodeContentData},
+                                         FirstBytesCase{"RefusedCompressed",
+                                                        {.body = compressed("bad " + sampleText(), Wrapper::Gzip),
+                                                         .headers = {{"Content-Encoding", "gzip"}}},
+                                                        200,
+                                                        net::URLErrorCannotDecodeContentData},
+                                         FirstBytesCase{"TakenCompressed",
+                                                        {.body = compressed("good " + sampleText(), Wrapper::Gzip),
+                                                         .headers = {{"Content-Encoding", "gzip"}}},
+                                                        200,
+                                                        0},
+                                         FirstBytesCase{
+                                             "StatusErrorKeepsItsBody", {.status = 404, .body = "bad page"}, 404, 0}),
+                         [](const testing::TestParamInfo<FirstBytesCase>& p) { return std::string(p.param.name); });
+
+}  // namespace

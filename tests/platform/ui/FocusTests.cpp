@@ -13,7 +13,11 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/core/Window.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
+#include "platform/ui/controllers/PageViewController.h"
+#include "platform/ui/controls/Slider.h"
+#include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/lists/TableView.h"
 #include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/text/TextField.h"
 #include "tests/support/RunLoopDrivers.h"
@@ -28,8 +32,90 @@ public:
     void tapped(core::Object*) { log.push_back("tapped"); }
 };
 
+// Rows of a list for the keys: a journal of what the table tells.
+class KeyRows : public core::Object,
+                public ui::TableViewDataSource,
+                public ui::TableViewDelegate,
+                public ui::CollectionViewDataSource,
+                public ui::CollectionViewDelegate {
+    CORE_OBJECT(KeyRows)
+public:
+    long rows = 40;
+    std::vector<std::string> log;
+    long numberOfSectionsInTableView(ui::TableView&) override { return 2; }
+    long numberOfRowsInSection(ui::TableView&, long section) override { return section == 0 ? 3 : rows; }
+    core::Ref<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& p) override {
+        auto cell = table.dequeueReusableCellWithIdentifier("Row", p);
+        cell->textLabel()->setText(std::to_string(p.section) + "." + std::to_string(p.row));
+        return cell;
+    }
+    void didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& p) override {
+        log.push_back("open " + std::to_string(p.section) + "." + std::to_string(p.row));
+    }
+    void keyboardDidReachLastRow(ui::TableView&, const ui::IndexPath& p) override {
+        log.push_back("end " + std::to_string(p.section) + "." + std::to_string(p.row));
+    }
+    long numberOfItemsInSection(ui::CollectionView&, long) override { return 12; }
+    core::Ref<ui::CollectionViewCell> cellForItemAtIndexPath(ui::CollectionView& view,
+                                                             const ui::IndexPath& p) override {
+        return view.dequeueReusableCellWithReuseIdentifier("Cell", p);
+    }
+    void didSelectItemAtIndexPath(ui::CollectionView&, const ui::IndexPath& p) override {
+        log.push_back("pick " + std::to_string(p.row));
+    }
+};
+
+// A screen that answers the keys a player does: Space anywhere it shows.
+class KeyScreen : public ui::ViewController {
+    CORE_OBJECT(KeyScreen)
+public:
+    std::vector<std::string> log;
+    void back(core::Object*) { log.push_back("back:"); }
+    bool pressKey(const ui::KeyPress& press) override {
+        if (press.key == ui::Key::Space) {
+            log.push_back(press.offered ? "space offered" : "space");
+            return true;
+        }
+        return ui::ViewController::pressKey(press);
+    }
+};
+
+// Pages of a pager: three, by number.
+class Pages : public core::Object, public ui::PageViewControllerDataSource, public ui::PageViewControllerDelegate {
+    CORE_OBJECT(Pages)
+public:
+    std::vector<core::Ref<ui::ViewController>> pages{std::make_shared<ui::ViewController>(),
+                                                     std::make_shared<ui::ViewController>(),
+                                                     std::make_shared<ui::ViewController>()};
+    int finished = 0;
+    long indexOf(ui::ViewController& page) {
+        for (std::size_t i = 0; i < pages.size(); ++i)
+            if (pages[i].get() == &page) return static_cast<long>(i);
+        return -1;
+    }
+    core::Ref<ui::ViewController> viewControllerBeforeViewController(ui::PageViewController&,
+                                                                     ui::ViewController& page) override {
+        long i = indexOf(page);
+        return i > 0 ? pages[static_cast<std::size_t>(i - 1)] : nullptr;
+    }
+    core::Ref<ui::ViewController> viewControllerAfterViewController(ui::PageViewController&,
+                                                                    ui::ViewController& page) override {
+        long i = indexOf(page);
+        return i + 1 < static_cast<long>(pages.size()) ? pages[static_cast<std::size_t>(i + 1)] : nullptr;
+    }
+    void didFinishAnimating(ui::PageViewController&, bool, const std::vector<core::Ref<ui::ViewController>>&,
+                            bool completed) override {
+        if (completed) ++finished;
+    }
+};
+
 }  // namespace uitest
 
+CORE_DEFINE_CLASS(uitest::KeyRows, core::Object)
+CORE_DEFINE_CLASS(uitest::Pages, core::Object)
+CORE_DEFINE_CLASS(uitest::KeyScreen, ui::ViewController, [](core::ClassBuilder<uitest::KeyScreen>& c) {
+    ui::registerAction(c, "back:", &uitest::KeyScreen::back);
+})
 CORE_DEFINE_CLASS(uitest::FocusProbe, core::Object, [](core::ClassBuilder<uitest::FocusProbe>& c) {
     ui::registerAction(c, "pressed:", &uitest::FocusProbe::pressed);
     ui::registerAction(c, "tapped:", &uitest::FocusProbe::tapped);
@@ -157,6 +243,165 @@ TEST_F(FocusTest, TheFocusedControlIsScrolledIntoSightAndLeavingTheWindowDropsTh
     top->removeFromSuperview();
     EXPECT_EQ(window->focusedView(), nullptr);
     EXPECT_TRUE(testsupport::runUntil([&] { return moves > before; }));
+}
+
+TEST_F(FocusTest, AListIsOneStopWhoseRowsTheKeysMoveOpenAndPage) {
+    auto rows = std::make_shared<uitest::KeyRows>();
+    auto table = std::make_shared<ui::TableView>(gfx::Rect{0, 64, 375, 500});
+    table->registerClass(&ui::TableViewCell::staticClass(), "Row");
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    content->view()->addSubview(table);
+    auto after = addButton(*content->view(), "Après", {20, 600, 100, 40});
+    host.layout();
+    auto row = [&] {
+        auto* cell = dynamic_cast<ui::TableViewCell*>(window->focusedView());
+        if (cell == nullptr) return std::string("none");
+        auto path = table->indexPathForCell(*cell);
+        return path ? std::to_string(path->section) + "." + std::to_string(path->row) : std::string("?");
+    };
+    // Tab: the first row shown, then out of the list.
+    host.press(ui::Key::Tab);
+    EXPECT_EQ(row(), "0.0");
+    host.press(ui::Key::Tab);
+    EXPECT_EQ(window->focusedView(), after.get());
+    host.press(ui::Key::BackTab);
+    EXPECT_EQ(row(), "0.0") << "back into the list at its row";
+    // Down crosses into the next section; Up comes back.
+    for (int i = 0; i < 4; ++i) host.press(ui::Key::Down);
+    EXPECT_EQ(row(), "1.1");
+    host.press(ui::Key::Up);
+    EXPECT_EQ(row(), "1.0");
+    // A screenful on, the row still shown and focused.
+    host.press(ui::Key::PageDown);
+    std::string paged = row();
+    EXPECT_NE(paged, "1.0");
+    EXPECT_GT(table->contentOffset().y, 300);
+    EXPECT_FALSE(window->focusedView()->visibleRectInWindow().isEmpty());
+    // End: the last row, which tells the delegate the list's end is reached.
+    host.press(ui::Key::End);
+    EXPECT_EQ(row(), "1.39");
+    EXPECT_EQ(rows->log.back(), "end 1.39");
+    host.press(ui::Key::Home);
+    EXPECT_EQ(row(), "0.0");
+    EXPECT_EQ(table->contentOffset().y, 0);
+    // Return and Space open the row as a tap does.
+    host.press(ui::Key::Down);
+    host.press(ui::Key::Return);
+    host.press(ui::Key::Space);
+    EXPECT_EQ(rows->log.back(), "open 0.1");
+    EXPECT_EQ(std::count(rows->log.begin(), rows->log.end(), "open 0.1"), 2);
+    // Nothing focused: Space and Page Down scroll it.
+    window->setFocusedView(nullptr);
+    double top = table->contentOffset().y;
+    EXPECT_TRUE(host.press(ui::Key::PageDown));
+    EXPECT_GT(table->contentOffset().y, top);
+}
+
+TEST_F(FocusTest, AGridMovesAcrossAndDownAndASliderTakesTheArrows) {
+    auto rows = std::make_shared<uitest::KeyRows>();
+    auto grid = std::make_shared<ui::CollectionView>(gfx::Rect{0, 64, 375, 300}, std::make_shared<ui::CollectionViewFlowLayout>());
+    grid->collectionViewLayout()->setItemSize({100, 100});
+    grid->registerClass(&ui::CollectionViewCell::staticClass(), "Cell");
+    grid->setDataSource(rows);
+    grid->setDelegate(rows);
+    content->view()->addSubview(grid);
+    auto slider = std::make_shared<ui::Slider>(gfx::Rect{20, 400, 300, 30});
+    slider->setMaximumValue(100);
+    int changes = 0;
+    slider->addHandler(ui::ControlEventValueChanged, [&](ui::Control&) { ++changes; });
+    content->view()->addSubview(slider);
+    host.layout();
+    auto item = [&]() -> long {
+        for (long i = 0; i < 12; ++i)
+            if (grid->cellForItemAtIndexPath({0, i}).get() == window->focusedView()) return i;
+        return -1;
+    };
+    host.press(ui::Key::Tab);
+    ASSERT_EQ(item(), 0);
+    host.press(ui::Key::Right);
+    EXPECT_EQ(item(), 1);
+    host.press(ui::Key::Down);
+    long below = item();
+    EXPECT_GT(below, 1) << "the item under it";
+    EXPECT_EQ(grid->frameForItemAtIndexPath({0, below}).midX(), grid->frameForItemAtIndexPath({0, 1}).midX());
+    host.press(ui::Key::Left);
+    EXPECT_EQ(item(), below - 1);
+    host.press(ui::Key::Return);
+    EXPECT_EQ(rows->log.back(), "pick " + std::to_string(below - 1));
+
+    ASSERT_TRUE(window->setFocusedView(slider.get()));
+    host.press(ui::Key::Right);
+    host.press(ui::Key::Up);
+    EXPECT_DOUBLE_EQ(slider->value(), 10);
+    host.press(ui::Key::End);
+    EXPECT_DOUBLE_EQ(slider->value(), 100);
+    host.press(ui::Key::Space);  // presses nothing
+    EXPECT_DOUBLE_EQ(slider->value(), 100);
+    EXPECT_EQ(changes, 3);
+}
+
+TEST_F(FocusTest, LeavingKeysGoBackOneScreenDismissAndLeaveTextFieldsAlone) {
+    auto second = std::make_shared<uitest::KeyScreen>();
+    navigation->pushViewController(second, false);
+    auto field = std::make_shared<ui::TextField>(gfx::Rect{20, 100, 300, 30});
+    second->view()->addSubview(field);
+    host.layout();
+    // Backspace in a text field deletes; Escape there is not a way back.
+    ASSERT_TRUE(window->setFocusedView(field.get()));
+    host.typeText("ab");
+    host.press(ui::Key::Backspace);
+    EXPECT_EQ(field->text(), "a");
+    EXPECT_EQ(navigation->viewControllers().size(), 2u);
+    // Outside it, Backspace, Escape and Alt+Left go back as the screen's back button does.
+    window->setFocusedView(nullptr);
+    window->endEditing(true);
+    for (auto press : {ui::KeyPress{ui::Key::Backspace}, ui::KeyPress{ui::Key::Escape},
+                       ui::KeyPress{ui::Key::Left, ui::KeyModifierAlt}})
+        EXPECT_TRUE(window->sendKey(press));
+    EXPECT_EQ(second->log, (std::vector<std::string>{"back:", "back:", "back:"}));
+    // A screen without its own back action is popped.
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    host.finishAnimations();
+    EXPECT_TRUE(host.press(ui::Key::Escape));
+    host.finishAnimations();
+    EXPECT_EQ(navigation->topViewController(), second.get());
+    // Space reaches the screen shown, with nothing focused.
+    EXPECT_TRUE(host.press(ui::Key::Space));
+    EXPECT_EQ(second->log.back(), "space offered");
+    // A screen presented over it is dismissed.
+    auto sheet = std::make_shared<ui::ViewController>();
+    navigation->presentViewController(sheet, false);
+    host.finishAnimations();
+    ASSERT_EQ(navigation->presentedViewController(), sheet.get());
+    EXPECT_TRUE(host.press(ui::Key::Escape));
+    host.finishAnimations();
+    EXPECT_EQ(navigation->presentedViewController(), nullptr);
+    // At the root nothing is left to leave: the key is not taken.
+    navigation->popToRootViewController(false);
+    host.finishAnimations();
+    EXPECT_FALSE(host.press(ui::Key::Escape));
+}
+
+TEST_F(FocusTest, APagerTurnsWithLeftAndRightAsASwipeDoes) {
+    auto pages = std::make_shared<uitest::Pages>();
+    auto pager = std::make_shared<ui::PageViewController>();
+    pager->setDataSource(pages);
+    pager->setDelegate(pages);
+    pager->setViewControllers({pages->pages[0]}, ui::PageViewControllerNavigationDirection::Forward, false);
+    window->setRootViewController(pager);
+    host.layout();
+    EXPECT_TRUE(host.press(ui::Key::Right));
+    host.finishAnimations();
+    EXPECT_EQ(pager->viewControllers().front(), pages->pages[1]);
+    host.press(ui::Key::Right);
+    host.press(ui::Key::Right);  // the last page: nothing after it
+    host.finishAnimations();
+    EXPECT_EQ(pager->viewControllers().front(), pages->pages[2]);
+    host.press(ui::Key::Left);
+    host.finishAnimations();
+    EXPECT_EQ(pager->viewControllers().front(), pages->pages[1]);
+    EXPECT_EQ(pages->finished, 3);
 }
 
 struct RingCase {

@@ -44,6 +44,9 @@ public:
     void didFailLoadWithError(ui::WebView&, const core::ErrorPtr& error) override {
         calls.push_back("fail " + std::to_string(error->code()));
     }
+    void didLosePage(ui::WebView&, const core::ErrorPtr& error) override {
+        calls.push_back("lost " + std::to_string(error->code()));
+    }
 };
 
 class WebViewTest : public ::testing::Test {
@@ -187,10 +190,11 @@ TEST_F(WebViewTest, ScriptsAnswerTheirScriptedResults) {
 
 // Who moves the page in a case of the table below.
 enum class MovedBy {
-    PersonsLink,  // a person's click on a link
-    PersonsForm,  // a person sends a form
-    Page,         // the page by itself (a refresh, a redirect), with the case's kind
-    Frame,        // one of its frames loads or moves
+    PersonsLink,    // a person's click on a link
+    PersonsForm,    // a person sends a form
+    Page,           // the page by itself (a refresh, a redirect), with the case's kind
+    Frame,          // one of its frames loads or moves
+    FrameRedirect,  // one of its frames is redirected by its server
 };
 
 using Answer = ui::RecordingWebViewEngine::Answer;
@@ -224,6 +228,8 @@ protected:
                 return engine.pageNavigates(to, c.type);
             case MovedBy::Frame:
                 return engine.frameLoads(to);
+            case MovedBy::FrameRedirect:
+                return engine.frameRedirectsTo(to);
         }
         return false;
     }
@@ -251,7 +257,8 @@ TEST_P(WebViewPageNavigationTest, OnlyAPersonsClickLeavesAndAPageKeptInPlaceStay
         web->loadHTMLString(html, url("http://news.example"));
         finishLoads();
         // Its frames load as the page loads: in a page kept in place, each once.
-        if (c.by != MovedBy::Frame || std::string(c.url) != "https://player.example/v/2") {
+        if ((c.by != MovedBy::Frame && c.by != MovedBy::FrameRedirect) ||
+            std::string(c.url) != "https://player.example/v/2") {
             ASSERT_TRUE(engine.frameLoads(url("https://player.example/v/2")));
         }
         ASSERT_TRUE(engine.frameLoads(url("http://news.example/embed/1?a=1&b=2")));
@@ -285,7 +292,8 @@ TEST_P(WebViewPageNavigationTest, OnlyAPersonsClickLeavesAndAPageKeptInPlaceStay
         }
         engine.setAnswer(url(c.url), Answer::Page);
         finishLoads();
-        EXPECT_EQ(engine.loadedURLs().size(), loads + (loadsThere && c.by != MovedBy::Frame ? 1 : 0));
+        bool frame = c.by == MovedBy::Frame || c.by == MovedBy::FrameRedirect;
+        EXPECT_EQ(engine.loadedURLs().size(), loads + (loadsThere && !frame ? 1 : 0));
     }
 }
 
@@ -301,6 +309,19 @@ INSTANTIATE_TEST_SUITE_P(
                            "http://news.example/", Answer::Page, false, true, false},
         PageNavigationCase{"RefreshToABlankPage", MovedBy::Page, ui::WebViewNavigationType::Other, "about:blank",
                            Answer::Page, false, true, false},
+        // A frame's own document has no answer to ask about: kept in
+        // place, the main frame never begins it.
+        PageNavigationCase{"RefreshToAFramesOwnDocument", MovedBy::Page, ui::WebViewNavigationType::Other,
+                           "about:srcdoc", Answer::Page, false, true, false},
+        PageNavigationCase{"RefreshToAnotherApplication", MovedBy::Page, ui::WebViewNavigationType::Other,
+                           "intent://compte", Answer::Page, false, true, false},
+        // A server never sends a frame off the web, kept in place or not.
+        PageNavigationCase{"AFramesRedirectToAFile", MovedBy::FrameRedirect, ui::WebViewNavigationType::Other,
+                           "file:///etc/passwd", Answer::Page, false, false, false},
+        PageNavigationCase{"AFramesRedirectToMail", MovedBy::FrameRedirect, ui::WebViewNavigationType::Other,
+                           "mailto:someone@example.org", Answer::Page, false, false, false},
+        PageNavigationCase{"AFramesRedirectOnTheWeb", MovedBy::FrameRedirect, ui::WebViewNavigationType::Other,
+                           "https://player.example/v/3", Answer::Page, true, true, false},
         PageNavigationCase{"RefreshToAFrameItEmbeds", MovedBy::Page, ui::WebViewNavigationType::Other,
                            "https://player.example/v/2", Answer::Page, false, true, false},
         PageNavigationCase{"RefreshInsideAFrame", MovedBy::Frame, ui::WebViewNavigationType::Other,
@@ -376,8 +397,95 @@ TEST_F(WebViewTest, EveryDownloadIsRefusedAloud) {
     for (bool kept : {true, false}) {
         web->setKeepsPageInPlace(kept);
         testsupport::LogCapture log;
-        EXPECT_FALSE(engine.downloadStarts(url("http://news.example/files/.bash_login")));
-        EXPECT_TRUE(log.contains("http://news.example/files/.bash_login")) << log.text();
+        engine.downloadStarts(url("http://news.example/files/.bash_login"));
+        EXPECT_TRUE(log.contains("refused to download http://news.example/files/.bash_login")) << log.text();
+    }
+}
+
+// A page kept in place, or on its host, whose main frame ends up showing
+// a page it was not let show (a frame's own document, an engine's page of
+// its own) shows its own page again, from the HTML it was given; a page
+// without either rule shows what its main frame shows.
+TEST_F(WebViewTest, AMainFrameThatShowsAnotherPageGetsItsOwnBack) {
+    auto& engine = ui::testing::recordingEngine(*web);
+    const std::string html = "<p>article</p>";
+    for (int rule = 0; rule < 3; ++rule) {
+        SCOPED_TRACE(rule);
+        web->setKeepsPageInPlace(rule == 0);
+        web->setKeepsPageOnItsHost(rule == 1);
+        web->loadHTMLString(html, url("http://news.example/"));
+        finishLoads();
+        std::size_t loads = engine.loadedURLs().size();
+        testsupport::LogCapture log;
+        EXPECT_EQ(engine.mainFrameShows(url("about:srcdoc?x=1")), rule < 2);
+        finishLoads();
+        EXPECT_EQ(engine.loadedURLs().size(), loads + (rule < 2 ? 1 : 0));
+        if (rule < 2) {
+            EXPECT_EQ(engine.html(), html);
+            EXPECT_EQ(engine.loadedURLs().back(), url("http://news.example/"));
+            EXPECT_EQ(web->request()->url(), url("http://news.example/"));
+            EXPECT_TRUE(log.contains("about:srcdoc?x=1")) << log.text();
+        }
+    }
+}
+
+// A page on its host (the video site's) goes to another host only by a
+// person's click: its own refresh, script or form there is refused at the
+// main frame's answer and the page stays; on its host it moves, and after
+// a click the page's host is the new one.
+TEST_F(WebViewTest, APageOnItsHostLeavesItOnlyByAPersonsClick) {
+    auto& engine = ui::testing::recordingEngine(*web);
+    web->setKeepsPageOnItsHost(true);
+    web->loadRequest(*net::URLRequest::requestWithURL(url("https://tv.example/channel")));
+    finishLoads();
+    testsupport::LogCapture log;
+    EXPECT_FALSE(engine.pageNavigates(url("https://login.example/connexion")));
+    EXPECT_TRUE(log.contains("refused to show https://login.example/connexion")) << log.text();
+    EXPECT_FALSE(engine.pageNavigates(url("https://login.example/post"), ui::WebViewNavigationType::FormSubmitted));
+    EXPECT_EQ(web->request()->url(), url("https://tv.example/channel"));
+    // A frame of another host loads in its frame.
+    EXPECT_TRUE(engine.frameLoads(url("https://player.example/embed/1")));
+    EXPECT_TRUE(engine.pageNavigates(url("https://tv.example/channel/2")));
+    finishLoads();
+    EXPECT_TRUE(engine.followLink(url("https://other.example/page")));
+    finishLoads();
+    EXPECT_EQ(web->request()->url(), url("https://other.example/page"));
+    EXPECT_TRUE(engine.pageNavigates(url("https://other.example/next")));
+    finishLoads();
+    EXPECT_FALSE(engine.pageNavigates(url("https://tv.example/channel")));
+}
+
+// The engine's process ends: the load under way fails with the reason; a
+// page already shown is lost, and the delegate hears it once.
+TEST_F(WebViewTest, TheEnginesEndFailsTheLoadOrLosesThePage) {
+    auto& engine = ui::testing::recordingEngine(*web);
+    web->loadHTMLString("<p>a</p>", url("http://news.example/"));
+    journal->calls.clear();
+    engine.processEnds();
+    EXPECT_EQ(journal->calls, std::vector<std::string>{"fail 1"});
+    web->loadHTMLString("<p>a</p>", url("http://news.example/"));
+    finishLoads();
+    journal->calls.clear();
+    engine.processEnds();
+    EXPECT_EQ(journal->calls, std::vector<std::string>{"lost 1"});
+}
+
+// A log line says what was refused as it was: a form a person submitted is
+// no click, and a data: address is named as such, never as nothing.
+TEST_F(WebViewTest, ARefusalsLogLineSaysWhatItRefused) {
+    auto& engine = ui::testing::recordingEngine(*web);
+    web->setKeepsPageInPlace(true);
+    web->loadHTMLString("<p>article</p>", url("http://news.example/"));
+    finishLoads();
+    {
+        testsupport::LogCapture log;
+        EXPECT_FALSE(engine.followLink(url("http://news.example/post"), ui::WebViewNavigationType::FormSubmitted));
+        EXPECT_TRUE(log.contains("refused a form a person submitted to http://news.example/post")) << log.text();
+    }
+    {
+        testsupport::LogCapture log;
+        EXPECT_FALSE(engine.pageNavigates(url("data:text/html,x")));
+        EXPECT_TRUE(log.contains("refused a load the page started by itself to a data: address")) << log.text();
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -117,6 +118,9 @@ public:
         calls.push_back("fail " + error->localizedDescription() +
                         (detail.isString() ? " [" + detail.string() + "]" : ""));
     }
+    void didLosePage(ui::WebView&, const core::ErrorPtr& error) override {
+        calls.push_back("lost " + error->localizedDescription());
+    }
 };
 
 // A screen whose root counts the taps the toolkit gets, with a holder
@@ -205,6 +209,34 @@ void expectColor(const gfx::Image& image, gfx::Point point, gfx::Color expected)
 }
 
 }  // namespace
+
+// GTK draws with Cairo and no GL unless the person chose a renderer; other
+// debugging flags the person set stay.
+struct RendererCase {
+    const char* renderer;
+    const char* debug;
+    bool chosen;
+    const char* debugAfter;
+};
+
+class WindowHostRendererTest : public testing::TestWithParam<RendererCase> {};
+
+TEST_P(WindowHostRendererTest, CairoWithoutGLUnlessThePersonChoseARenderer) {
+    const RendererCase& c = GetParam();
+    auto settings = ui::WindowHost::rendererSettings(c.renderer, c.debug);
+    ASSERT_EQ(settings.has_value(), c.chosen);
+    if (!settings) return;
+    EXPECT_EQ(settings->renderer, "cairo");
+    EXPECT_EQ(settings->debug, c.debugAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, WindowHostRendererTest,
+                         testing::Values(RendererCase{nullptr, nullptr, true, "gl-disable"},
+                                         RendererCase{"", nullptr, true, "gl-disable"},
+                                         RendererCase{nullptr, "", true, "gl-disable"},
+                                         RendererCase{nullptr, "events", true, "events,gl-disable"},
+                                         RendererCase{"gl", nullptr, false, ""},
+                                         RendererCase{"cairo", "events", false, ""}));
 
 TEST(WindowHostTest, ShowsAScreenTakesAClickAndTerminatesOnSigtermOrClose) {
     // GTK starts in about a tenth of a second this way (no GL).
@@ -442,9 +474,47 @@ std::optional<std::string> evaluate(ui::WebView& web, const std::string& script,
     return answer;
 }
 
+// The window tests that show a page. Each waits for its first page through
+// here: the test is skipped, saying why, when the web engine cannot start
+// on this machine (its run under xvfb then skips on "web engine
+// unavailable").
+class WindowPageTest : public testing::Test {
+protected:
+    // How a page counts as shown: loaded only, or ended either way (a test
+    // that checks a failed load itself).
+    enum class PageEnd { Loaded, LoadedOrFailed };
+
+    // Whether the page `delegate` watches ended as `end` asks; false once
+    // the test is skipped, and the test then returns.
+    bool pageShown(const WebProbeDelegate& delegate, PageEnd end = PageEnd::Loaded) {
+        if (!webPageEnded(delegate)) return skip("the page did not load within 30 s");
+        // The engine answered, but could not show a page (its web process
+        // could not start here): the reason is the failure's.
+        if (end == PageEnd::Loaded && delegate.finished != 1) return skip(delegate.calls.back());
+        return true;
+    }
+
+    // The engine of `web`, once the page `delegate` watches is shown;
+    // nothing once the test is skipped or failed, and it then returns.
+    ui::WebKitWebViewEngine* pageEngine(ui::WebView& web, const WebProbeDelegate& delegate,
+                                        PageEnd end = PageEnd::Loaded) {
+        if (!pageShown(delegate, end)) return nullptr;
+        auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web.engine());
+        if (!engine) ADD_FAILURE() << "the web view's engine is not WebKit's";
+        return engine;
+    }
+
+private:
+    static bool skip(const std::string& reason) {
+        std::printf("web engine unavailable: %s\n", reason.c_str());
+        [&] { GTEST_SKIP() << "the web engine could not start: " << reason; }();
+        return false;
+    }
+};
+
 }  // namespace
 
-TEST(WindowHostTest, WebViewLoadsAsksItsDelegateAndRunsScripts) {
+TEST_F(WindowPageTest, WebViewLoadsAsksItsDelegateAndRunsScripts) {
     if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
     if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
 
@@ -470,22 +540,12 @@ TEST(WindowHostTest, WebViewLoadsAsksItsDelegateAndRunsScripts) {
         "<a id='refused' href='local://open?dossier=7'>dossier</a> "
         "<a id='accepted' href='kestrel-test://page/2'>next</a></body></html>",
         *core::URL::parse("kestrel-test://page/1"));
-    if (!webPageEnded(*delegate)) {
-        std::printf("web engine unavailable: the first page did not load within 30 s\n");
-        GTEST_SKIP() << "the web engine could not start";
-    }
-    if (delegate->finished != 1) {
-        // The engine answered, but could not show a page (its web process
-        // could not start here): the reason is the failure's.
-        std::printf("web engine unavailable: %s\n", delegate->calls.back().c_str());
-        GTEST_SKIP() << delegate->calls.back();
-    }
+    auto* engine = pageEngine(*web, *delegate);
+    if (!engine) return;
     EXPECT_EQ(evaluate(*web, "document.title"), "first");
     EXPECT_EQ(evaluate(*web, "6 * 7"), "42");
     EXPECT_TRUE(warmed) << "the engine was not started ahead";
-    auto* firstEngine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
-    ASSERT_NE(firstEngine, nullptr);
-    EXPECT_TRUE(firstEngine->tookSpareView()) << "the first web view did not take the warmed one";
+    EXPECT_TRUE(engine->tookSpareView()) << "the first web view did not take the warmed one";
 
     // A refused link never loads: the page stays the first one.
     EXPECT_EQ(evaluate(*web, "document.getElementById('refused').click(); 'clicked'"), "clicked");
@@ -542,8 +602,6 @@ TEST(WindowHostTest, WebViewLoadsAsksItsDelegateAndRunsScripts) {
 
     // The engine's view lies over the drawing at the web view's frame, and
     // follows it; a hidden web view hides it.
-    auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
-    ASSERT_NE(engine, nullptr);
     ASSERT_TRUE(testsupport::runUntil([&] {
         return engine->placedFrame() == gfx::Rect{0, 64, 375, 603};
     })) << testing::PrintToString(engine->placedFrame().value_or(gfx::Rect{}).description());
@@ -598,7 +656,7 @@ std::set<int> webProcesses() {
 // Pages opened one after the other (an article, back, the next one) run in
 // one web process started once, each in a view of its own: the second page
 // shows its own text only and cannot go back into the first.
-TEST(WindowHostTest, PagesShareOneWebProcessAndNoneSeesAnEarlierPage) {
+TEST_F(WindowPageTest, PagesShareOneWebProcessAndNoneSeesAnEarlierPage) {
     if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
     if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
     ui::WindowHost host(ui::ScreenConfiguration::phone());
@@ -611,10 +669,7 @@ TEST(WindowHostTest, PagesShareOneWebProcessAndNoneSeesAnEarlierPage) {
     };
     auto firstDelegate = std::make_shared<WebProbeDelegate>();
     auto first = open("article A", firstDelegate);
-    if (!webPageLoaded(*firstDelegate)) {
-        std::printf("web engine unavailable: the first page did not load\n");
-        GTEST_SKIP() << "the web engine could not start";
-    }
+    if (!pageShown(*firstDelegate)) return;
     EXPECT_EQ(evaluate(*first, "document.body.innerText"), "article A");
     std::set<int> processes = webProcesses();
     EXPECT_EQ(processes.size(), 1u);
@@ -639,7 +694,7 @@ TEST(WindowHostTest, PagesShareOneWebProcessAndNoneSeesAnEarlierPage) {
 // A page opened after the web process ended (it crashed, or ran out of
 // memory) is loaded and drawn in a new one, also when the spare view made
 // ahead was in the process that ended.
-TEST(WindowHostTest, APageOpensAndShowsAfterTheWebProcessEnded) {
+TEST_F(WindowPageTest, APageOpensAndShowsAfterTheWebProcessEnded) {
     if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
     if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
     ui::WindowHost host(ui::ScreenConfiguration::phone());
@@ -653,15 +708,11 @@ TEST(WindowHostTest, APageOpensAndShowsAfterTheWebProcessEnded) {
     };
     auto firstDelegate = std::make_shared<WebProbeDelegate>();
     auto first = open("#ff0000", firstDelegate);
-    if (!webPageLoaded(*firstDelegate)) {
-        std::printf("web engine unavailable: the first page did not load\n");
-        GTEST_SKIP() << "the web engine could not start";
-    }
+    auto* engine = pageEngine(*first, *firstDelegate);
+    if (!engine) return;
     // The spare for the next page is made once the page is shown.
     ASSERT_TRUE(testsupport::runUntil([] { return ui::WebKitWebViewEngine::hasSpareView(); }, 30));
     std::set<int> processes = webProcesses();
-    auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&first->engine());
-    ASSERT_NE(engine, nullptr);
     engine->terminateWebProcessForTesting();
     ASSERT_TRUE(testsupport::runUntil([&] { return webProcesses() != processes; }, 30));
     first->removeFromSuperview();
@@ -687,7 +738,7 @@ TEST(WindowHostTest, APageOpensAndShowsAfterTheWebProcessEnded) {
 // The server's HTML is shown as it came: a script element, an event
 // attribute of the body and one of a broken image run nothing, while the
 // application's own script calls still do.
-TEST(WindowHostTest, ScriptsInPageMarkupDoNotRunTheApplicationsOwnCallsDo) {
+TEST_F(WindowPageTest, ScriptsInPageMarkupDoNotRunTheApplicationsOwnCallsDo) {
     if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
     if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
     ui::WindowHost host(ui::ScreenConfiguration::phone());
@@ -702,10 +753,7 @@ TEST(WindowHostTest, ScriptsInPageMarkupDoNotRunTheApplicationsOwnCallsDo) {
         "<body onload=\"document.title = 'body onload'\">"
         "<img src='data:,no-image' onerror=\"document.title = 'image onerror'\"><p id='p'>text</p></body></html>",
         *core::URL::parse("kestrel-test://markup"));
-    if (!webPageLoaded(*delegate)) {
-        std::printf("web engine unavailable: the page did not load\n");
-        GTEST_SKIP() << "the web engine could not start";
-    }
+    if (!pageShown(*delegate)) return;
     testsupport::runFor(0.5);  // time for the image's error event
     EXPECT_EQ(evaluate(*web, "document.title"), "served");
     EXPECT_EQ(evaluate(*web,
@@ -717,7 +765,7 @@ TEST(WindowHostTest, ScriptsInPageMarkupDoNotRunTheApplicationsOwnCallsDo) {
 // A page under a view that takes no touches (a screen slid aside by a side
 // menu, which closes on a tap on it) lets a click through to the toolkit,
 // and only then: a click on the page otherwise is the page's.
-TEST(WindowHostTest, AWebViewUnderAViewTakingNoTouchesLetsClicksThroughToTheToolkit) {
+TEST_F(WindowPageTest, AWebViewUnderAViewTakingNoTouchesLetsClicksThroughToTheToolkit) {
     if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
     if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
     ui::WindowHost host(ui::ScreenConfiguration::phone());
@@ -731,12 +779,8 @@ TEST(WindowHostTest, AWebViewUnderAViewTakingNoTouchesLetsClicksThroughToTheTool
         "<html><body style='margin:0'><a href='local://clicked' "
         "style='display:block;width:100vw;height:100vh'>page</a></body></html>",
         *core::URL::parse("kestrel-test://page"));
-    if (!webPageLoaded(*delegate)) {
-        std::printf("web engine unavailable: the page did not load\n");
-        GTEST_SKIP() << "the web engine could not start";
-    }
-    auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
-    ASSERT_NE(engine, nullptr);
+    auto* engine = pageEngine(*web, *delegate);
+    if (!engine) return;
     auto clicks = [&] {
         return std::count(delegate->calls.begin(), delegate->calls.end(), "should local://clicked 0");
     };
@@ -789,7 +833,7 @@ gfx::Point windowCentreOf(const ui::View& view) {
 // picture, drawn by the toolkit under the dimmed backdrop, so the alert or
 // the sheet is seen and takes the click; once it is gone the page is back
 // and its own again.
-TEST(WindowHostTest, AnAlertOrASheetOverAPageIsSeenAndAnswersThenThePageIsBack) {
+TEST_F(WindowPageTest, AnAlertOrASheetOverAPageIsSeenAndAnswersThenThePageIsBack) {
     if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
     if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
     ui::WindowHost host(ui::ScreenConfiguration::phone());
@@ -803,12 +847,8 @@ TEST(WindowHostTest, AnAlertOrASheetOverAPageIsSeenAndAnswersThenThePageIsBack) 
         "<html><body style='margin:0;background:#ff0000'><a href='local://clicked' "
         "style='display:block;width:100vw;height:100vh'></a></body></html>",
         *core::URL::parse("kestrel-test://page"));
-    if (!webPageLoaded(*delegate)) {
-        std::printf("web engine unavailable: the page did not load\n");
-        GTEST_SKIP() << "the web engine could not start";
-    }
-    auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
-    ASSERT_NE(engine, nullptr);
+    auto* engine = pageEngine(*web, *delegate);
+    if (!engine) return;
     auto pageClicks = [&] {
         return std::count(delegate->calls.begin(), delegate->calls.end(), "should local://clicked 0");
     };
@@ -900,7 +940,7 @@ public:
 // mail on the desktop: "Ouverture impossible" shows over the page, and the
 // page stays seen behind it (dimmed), from the first alert on; once the
 // alert is answered the page is back.
-TEST(WindowHostTest, ThePageStaysSeenBehindTheAlertAClickOnItsMailLinkBrings) {
+TEST_F(WindowPageTest, ThePageStaysSeenBehindTheAlertAClickOnItsMailLinkBrings) {
     if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
     if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
     testsupport::FixtureServer server;
@@ -915,12 +955,8 @@ TEST(WindowHostTest, ThePageStaysSeenBehindTheAlertAClickOnItsMailLinkBrings) {
     auto delegate = std::make_shared<MailToSystemDelegate>();
     auto web = addWebView(*controller->view(), delegate);
     web->loadRequest(*net::URLRequest::requestWithURL(*core::URL::parse(server.url("/site"))));
-    if (!webPageEnded(*delegate)) {
-        std::printf("web engine unavailable: the page did not load within 30 s\n");
-        GTEST_SKIP() << "the web engine could not start";
-    }
-    auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
-    ASSERT_NE(engine, nullptr);
+    auto* engine = pageEngine(*web, *delegate, PageEnd::LoadedOrFailed);
+    if (!engine) return;
     auto pixel = [&](gfx::Point point) {
         gfx::ImagePtr shot = host.screenshot();
         return shot ? shot->pixelColor(static_cast<int>(point.x * shot->scale()),
@@ -1010,18 +1046,18 @@ std::string recordedURLs(const std::string& path) {
 // recording one). Both for a page kept in place (an article's: only its own
 // load and its frames load) and for one that is not (a site's), whose
 // delegate would hand each of these addresses out.
-TEST(WindowHostTest, APageHandsNothingToTheSystemByItselfOnlyAClickedLinkGoesOut) {
+TEST_F(WindowPageTest, APageHandsNothingToTheSystemByItselfOnlyAClickedLinkGoesOut) {
     if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
     const std::string record = testsupport::TemporaryHome::path() + "/opened-urls.txt";
     installRecordingURLHandler(record);
     if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
-    // The frame the pages embed moves itself elsewhere at once.
-    ui::WindowHost::registerLocalScheme("kestrel-test", [](const std::string& url) -> std::optional<std::string> {
-        if (url != "kestrel-test://frame/refresh") return std::nullopt;
-        return std::string(
-            "<html><head><meta http-equiv='refresh' content='0;url=http://elsewhere.invalid/from-frame'></head>"
-            "<body>frame</body></html>");
-    });
+    // The frame the pages embed moves itself elsewhere at once (a page kept
+    // in place loads frames of the web only).
+    testsupport::FixtureServer server;
+    server.answer("/frame/refresh",
+                  {.contentType = "text/html",
+                   .body = "<html><head><meta http-equiv='refresh' content='0;url=http://elsewhere.invalid/from-frame'>"
+                           "</head><body>frame</body></html>"});
     ui::WindowHost host(ui::ScreenConfiguration::phone());
     auto controller = std::make_shared<ui::ViewController>();
     auto window = showWindowFor(controller);
@@ -1039,7 +1075,7 @@ TEST(WindowHostTest, APageHandsNothingToTheSystemByItselfOnlyAClickedLinkGoesOut
          "http://elsewhere.invalid/now", nullptr},
         {"refresh after 1 s", "<meta http-equiv='refresh' content='1;url=http://elsewhere.invalid/later'>",
          "http://elsewhere.invalid/later", nullptr},
-        {"refresh inside a frame", "<iframe src='kestrel-test://frame/refresh'></iframe>",
+        {"refresh inside a frame", "<iframe src='" + server.url("/frame/refresh") + "'></iframe>",
          "http://elsewhere.invalid/from-frame", nullptr},
         {"a form that sends itself",
          "<form id='f' action='http://elsewhere.invalid/form'><input name='q' value='1'></form>",
@@ -1058,10 +1094,7 @@ TEST(WindowHostTest, APageHandsNothingToTheSystemByItselfOnlyAClickedLinkGoesOut
             web->loadHTMLString("<html><head><title>" + std::string(c.name) + "</title></head><body>" + c.markup +
                                     "<p>article</p></body></html>",
                                 *core::URL::parse("http://news.invalid"));
-            if (!webPageEnded(*delegate)) {
-                std::printf("web engine unavailable: the page did not load within 30 s\n");
-                GTEST_SKIP() << "the web engine could not start";
-            }
+            if (!pageShown(*delegate, PageEnd::LoadedOrFailed)) return;
             ASSERT_EQ(delegate->finished, 1) << testing::PrintToString(delegate->calls);
             std::size_t opened = application->openedURLs().size();
             if (c.script) {
@@ -1136,7 +1169,7 @@ public:
 // started by WebKit's network session itself. Each is refused with a log
 // line naming its address; no file of them appears in the home, and the
 // download folder the desktop names stays empty.
-TEST(WindowHostTest, NothingAPageLoadsIsDownloadedWhicheverRoadWebKitTakes) {
+TEST_F(WindowPageTest, NothingAPageLoadsIsDownloadedWhicheverRoadWebKitTakes) {
     if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
     // The desktop's download folder, as GLib (and WebKit with it) reads it.
     const std::string home = g_get_home_dir();
@@ -1180,10 +1213,7 @@ TEST(WindowHostTest, NothingAPageLoadsIsDownloadedWhicheverRoadWebKitTakes) {
             "<iframe src='/files/login'></iframe><iframe src='/files/climbs'></iframe>"
             "<iframe src='/files/report'></iframe></body></html>",
             *core::URL::parse(article));
-        if (!webPageEnded(*delegate)) {
-            std::printf("web engine unavailable: the page did not load within 30 s\n");
-            GTEST_SKIP() << "the web engine could not start";
-        }
+        if (!pageShown(*delegate, PageEnd::LoadedOrFailed)) return;
         for (const char* path : {"/files/login", "/files/climbs", "/files/report"}) {
             EXPECT_TRUE(
                 testsupport::runUntil([&] { return log.contains("refused to download " + server.url(path)); }, 30))
@@ -1258,7 +1288,7 @@ TEST(WindowHostTest, NothingAPageLoadsIsDownloadedWhicheverRoadWebKitTakes) {
 // tells the main frame's answer; the page stays, with a log line. So is a
 // refresh to a blank page. Its real frames load, and a frame's own move
 // stays in its frame.
-TEST(WindowHostTest, AnArticleKeptInPlaceShowsItsOwnPageWhateverItsMarkupNames) {
+TEST_F(WindowPageTest, AnArticleKeptInPlaceShowsItsOwnPageWhateverItsMarkupNames) {
     if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
     if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
     testsupport::FixtureServer server;
@@ -1307,10 +1337,7 @@ TEST(WindowHostTest, AnArticleKeptInPlaceShowsItsOwnPageWhateverItsMarkupNames) 
                                 "'></head><body><p>article</p><iframe id='frame' src='/frame'></iframe>" + text +
                                 "</body></html>",
                             *core::URL::parse(server.url("/article")));
-        if (!webPageEnded(*delegate)) {
-            std::printf("web engine unavailable: the page did not load within 30 s\n");
-            GTEST_SKIP() << "the web engine could not start";
-        }
+        if (!pageShown(*delegate, PageEnd::LoadedOrFailed)) return;
         ASSERT_TRUE(testsupport::runUntil([&] { return log.contains("refused to show " + address); }, 30))
             << log.text() << testing::PrintToString(delegate->calls);
         auto frameText = [&](const char* id) {
@@ -1356,6 +1383,329 @@ TEST(WindowHostTest, AnArticleKeptInPlaceShowsItsOwnPageWhateverItsMarkupNames) 
         << moved() << " " << testing::PrintToString(delegate->calls);
     EXPECT_EQ(evaluate(*web, "location.href"), server.url("/article"));
     EXPECT_EQ(web->request()->url().absoluteString(), server.url("/article"));
+}
+
+namespace {
+
+// The text a page of `web` shows, or "" when the script cannot say.
+std::string shownText(ui::WebView& web) { return evaluate(web, "document.body.innerText.trim()").value_or(""); }
+
+// A second of silence as a WAV file (8 kHz, mono, 16 bits).
+std::string silentWAV() {
+    const std::uint32_t samples = 8000, bytes = samples * 2;
+    std::string wav;
+    auto put = [&](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) wav.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+    };
+    wav += "RIFF";
+    put(36 + bytes, 4);
+    wav += "WAVEfmt ";
+    put(16, 4), put(1, 2), put(1, 2), put(8000, 4), put(16000, 4), put(2, 2), put(16, 2);
+    wav += "data";
+    put(bytes, 4);
+    wav.append(bytes, '\0');
+    return wav;
+}
+
+// An element's style that fills the page, blue where the tests click.
+constexpr const char* kFillsThePage = "style='display:block;margin:0;width:100vw;height:100vh;background:#0000ff'";
+
+// A web view over `parent` showing `body` on a blue page at `address`.
+core::Ref<ui::WebView> openOnBlue(ui::View& parent, const std::string& address, const std::string& body,
+                                  const std::shared_ptr<WebProbeDelegate>& delegate) {
+    auto web = addWebView(parent, delegate);
+    web->loadHTMLString("<html><body style='margin:0;background:#0000ff'>" + body + "</body></html>",
+                        *core::URL::parse(address));
+    return web;
+}
+
+// A closed port of the loopback: bound by nobody, so a connection is refused.
+int refusedPort() {
+    testsupport::FixtureServer closed;
+    return closed.port();
+}
+
+}  // namespace
+
+// An article kept in place stays what it is whatever a refresh in its
+// markup ends in: a host that does not resolve, a scheme nothing answers
+// (the system's, another program's, an unknown one), a frame's own
+// document in the main frame (as it is, escaped, with a query and a
+// fragment), a port where nobody listens. WebKit's own error page (English,
+// with the address's text) never shows, nor an empty page: one log line
+// names the address, and the article, its address and its one load stay.
+TEST(WindowHostTest, AnArticleKeptInPlaceStaysWhateverItsRefreshEndsIn) {
+    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
+    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
+    testsupport::FixtureServer server;
+    ui::WindowHost host(ui::ScreenConfiguration::phone());
+    auto controller = std::make_shared<ui::ViewController>();
+    auto window = showWindowFor(controller);
+    ASSERT_TRUE(showsWithTheWebEngineStarted(host));
+    struct Refresh {
+        std::string address;
+        std::string logged;  // what the log line names
+    };
+    const std::string port = std::to_string(refusedPort());
+    const std::vector<Refresh> refreshes{
+        {"http://votre-compte-est-bloque-appelez-le-0800-000-000.invalid/",
+         "votre-compte-est-bloque-appelez-le-0800-000-000.invalid"},
+        {"kestrel-nobody://compte/bloque", "kestrel-nobody://compte/bloque"},
+        {"mailto:support@example.invalid", "mailto:support@example.invalid"},
+        {"intent://compte#Intent;scheme=http;end", "intent://compte"},
+        {"about:%73rcdoc", "rcdoc"},
+        {"about:srcdoc", "about:srcdoc"},
+        {"about:srcdoc?x=1#y", "about:srcdoc"},
+        {"http://127.0.0.1:" + port + "/", "127.0.0.1:" + port},
+    };
+    for (const Refresh& refresh : refreshes) {
+        SCOPED_TRACE(refresh.address);
+        testsupport::LogCapture log;
+        auto delegate = std::make_shared<ArticleLikeDelegate>();
+        auto web = addWebView(*controller->view(), delegate);
+        web->setKeepsPageInPlace(true);
+        web->loadHTMLString("<html><head><meta http-equiv='refresh' content='0;url=" + refresh.address +
+                                "'></head><body><p>article</p></body></html>",
+                            *core::URL::parse(server.url("/article")));
+        if (!webPageEnded(*delegate)) {
+            std::printf("web engine unavailable: the page did not load within 30 s\n");
+            GTEST_SKIP() << "the web engine could not start";
+        }
+        ASSERT_TRUE(testsupport::runUntil([&] { return log.contains(refresh.logged); }, 30))
+            << log.text() << testing::PrintToString(delegate->calls);
+        EXPECT_TRUE(testsupport::runUntil(
+            [&] { return !web->isLoading() && evaluate(*web, "location.href") == server.url("/article"); }, 30))
+            << evaluate(*web, "location.href").value_or("");
+        EXPECT_EQ(shownText(*web), "article");
+        EXPECT_EQ(web->request()->url().absoluteString(), server.url("/article"));
+        EXPECT_EQ(delegate->finished, 1) << testing::PrintToString(delegate->calls);
+        web->removeFromSuperview();
+    }
+}
+
+// A frame whose address answers with a redirect to a file: the page is
+// read on, or, where the web engine ends all the same (WebKit asks nothing
+// about that redirect), its web view tells the delegate the page is lost,
+// in a French sentence, and the next page shows. Where the process ends
+// after a page showed, likewise.
+TEST(WindowHostTest, AFramesRedirectToAFileLeavesTheArticleReadableOrSaysItIsLost) {
+    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
+    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
+    testsupport::FixtureServer server;
+    server.answer("/jump", {.status = 302, .headers = {{"Location", "file:///etc/passwd"}}});
+    ui::WindowHost host(ui::ScreenConfiguration::phone());
+    auto controller = std::make_shared<ui::ViewController>();
+    auto window = showWindowFor(controller);
+    ASSERT_TRUE(showsWithTheWebEngineStarted(host));
+    const std::string article = "<html><body><p>article</p></body></html>";
+    const std::string lost = "lost La page web s\u2019est arr\u00eat\u00e9e.";
+    for (bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "a page kept in place" : "a page not kept in place");
+        testsupport::LogCapture log;
+        auto delegate = std::make_shared<ArticleLikeDelegate>();
+        auto web = addWebView(*controller->view(), delegate);
+        web->setKeepsPageInPlace(kept);
+        web->loadHTMLString("<html><body><p>article</p><iframe src='/jump'></iframe></body></html>",
+                            *core::URL::parse(server.url("/article")));
+        if (!webPageEnded(*delegate)) {
+            std::printf("web engine unavailable: the page did not load within 30 s\n");
+            GTEST_SKIP() << "the web engine could not start";
+        }
+        auto heard = [&](const std::string& call) {
+            return std::find(delegate->calls.begin(), delegate->calls.end(), call) != delegate->calls.end();
+        };
+        // Ended while the page loaded, the load fails with the reason;
+        // after, the page is lost.
+        auto ended = [&] { return heard(lost) || log.contains("the web process"); };
+        ASSERT_TRUE(testsupport::runUntil(
+            [&] { return log.contains("refused a redirect to file:///etc/passwd") || ended(); }, 30))
+            << log.text() << testing::PrintToString(delegate->calls);
+        if (ended()) {
+            ASSERT_TRUE(testsupport::runUntil([&] { return !web->isLoading(); }, 30));
+            int finished = delegate->finished;
+            web->loadHTMLString(article, *core::URL::parse(server.url("/article")));
+            ASSERT_TRUE(testsupport::runUntil([&] { return delegate->finished == finished + 1; }, 30))
+                << testing::PrintToString(delegate->calls);
+        }
+        EXPECT_EQ(shownText(*web), "article");
+        web->removeFromSuperview();
+    }
+
+    // The process ends after the page showed: the delegate hears it once,
+    // and the page given again shows.
+    auto delegate = std::make_shared<ArticleLikeDelegate>();
+    auto web = addWebView(*controller->view(), delegate);
+    web->setKeepsPageInPlace(true);
+    web->loadHTMLString(article, *core::URL::parse(server.url("/article")));
+    ASSERT_TRUE(webPageLoaded(*delegate)) << testing::PrintToString(delegate->calls);
+    auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
+    ASSERT_NE(engine, nullptr);
+    engine->terminateWebProcessForTesting();
+    ASSERT_TRUE(testsupport::runUntil(
+        [&] { return !delegate->calls.empty() && delegate->calls.back().rfind("lost ", 0) == 0; }, 30))
+        << testing::PrintToString(delegate->calls);
+    EXPECT_EQ(delegate->calls.back(), "lost La page web s\u2019est arr\u00eat\u00e9e.");
+    web->loadHTMLString(article, *core::URL::parse(server.url("/article")));
+    ASSERT_TRUE(testsupport::runUntil([&] { return delegate->finished == 2; }, 30))
+        << testing::PrintToString(delegate->calls);
+    EXPECT_EQ(shownText(*web), "article");
+}
+
+// The article's own template keeps a picture of any shape to the page: a
+// main picture 16 pixels wide and a million high leaves the title on the
+// first screen, as does one in the body.
+TEST(WindowHostTest, TheArticlesTemplateKeepsAPictureOfAnyShapeFromHidingItsText) {
+    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
+    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
+    std::ifstream file(core::Bundle::mainBundle()->bundlePath() + "/BrivoKitResources.bundle/template_article.html");
+    ASSERT_TRUE(file) << "the article's template";
+    std::string page{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    testsupport::FixtureServer server;
+    server.answer("/tall.svg", {.contentType = "image/svg+xml",
+                                .body = "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='1000000'>"
+                                        "<rect width='16' height='1000000' fill='#c00'/></svg>"});
+    auto fill = [&](const std::string& key, const std::string& value) {
+        for (std::size_t at = page.find(key); at != std::string::npos; at = page.find(key, at + value.size()))
+            page.replace(at, key.size(), value);
+    };
+    fill("#SRC_IMG", server.url("/tall.svg"));
+    fill("#IMG", "");
+    fill("#TITLE", "Le titre");
+    fill("#DATA", "<p>Le texte</p><img id='inside' src='" + server.url("/tall.svg") + "'><p id='after'>Suite</p>");
+    for (const char* key :
+         {"#CSS_LINK", "#PUBLISHED_DATE", "#PUBLISHED_BY", "#ABSTRACT", "#RELATED_DOSSIERS_BLOCK_TITLE",
+          "#RELATED_DOSSIER_BLOCK", "#RELATED_ARTICLES_BLOCK_TITLE", "#RELATED_ARTICLE_BLOCK"})
+        fill(key, "");
+    ui::WindowHost host(ui::ScreenConfiguration::phone());
+    auto controller = std::make_shared<ui::ViewController>();
+    auto window = showWindowFor(controller);
+    ASSERT_TRUE(showsWithTheWebEngineStarted(host));
+    auto delegate = std::make_shared<ArticleLikeDelegate>();
+    auto web = addWebView(*controller->view(), delegate);
+    web->setKeepsPageInPlace(true);
+    web->loadHTMLString(page, *core::URL::parse(server.url("/article")));
+    if (!webPageEnded(*delegate)) {
+        std::printf("web engine unavailable: the page did not load within 30 s\n");
+        GTEST_SKIP() << "the web engine could not start";
+    }
+    ASSERT_TRUE(testsupport::runUntil(
+        [&] {
+            return evaluate(*web,
+                            "[...document.images].every(i => i.complete && i.naturalHeight > 0) ? 'yes' : 'no'") ==
+                   "yes";
+        },
+        30));
+    auto top = [&](const std::string& selector) {
+        return std::atof(evaluate(*web, "document.querySelector('" + selector + "').getBoundingClientRect().top")
+                             .value_or("-1")
+                             .c_str());
+    };
+    double screen = std::atof(evaluate(*web, "window.innerHeight").value_or("0").c_str());
+    ASSERT_GT(screen, 0);
+    EXPECT_GT(top("h1"), 0);
+    EXPECT_LT(top("h1"), screen);
+    // After a picture in the body, the text comes within a screen.
+    EXPECT_LT(top("#after") - top("#inside"), screen + 40);
+}
+
+// A click the engine would answer with something of its own opens nothing:
+// a file field offers no file of the person's to a page, and a right click
+// shows no menu of the engine's (English items leading to downloads and
+// windows the application does not have). Each is said in a log line.
+struct EngineOwnClick {
+    const char* name;
+    const char* element;  // filling the page, written with the style as S
+    int button;           // the X pointer's button
+    const char* logged;
+};
+
+class WindowHostEngineOwnClickTest : public testing::TestWithParam<EngineOwnClick> {};
+
+TEST_P(WindowHostEngineOwnClickTest, OpensNothing) {
+    const EngineOwnClick& c = GetParam();
+    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
+    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
+    testsupport::FixtureServer server;
+    ui::WindowHost host(ui::ScreenConfiguration::phone());
+    auto controller = std::make_shared<ui::ViewController>();
+    auto window = showWindowFor(controller);
+    ASSERT_TRUE(showsWithTheWebEngineStarted(host));
+    testsupport::LogCapture log;
+    auto delegate = std::make_shared<WebProbeDelegate>();
+    std::string element = c.element;
+    element.replace(element.find('S'), 1, kFillsThePage);
+    auto web = openOnBlue(*controller->view(), server.url("/page"), element, delegate);
+    if (!webPageEnded(*delegate)) {
+        std::printf("web engine unavailable: the page did not load within 30 s\n");
+        GTEST_SKIP() << "the web engine could not start";
+    }
+    auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
+    ASSERT_NE(engine, nullptr);
+    ASSERT_TRUE(pageDrawnWhereTheClickGoes(host, *engine));
+    std::optional<gfx::Point> point = host.nativePointForWindowPoint({187, 300});
+    ASSERT_TRUE(point.has_value());
+    runCommand("xdotool mousemove --sync --window " + std::to_string(host.nativeWindowId()) + " " +
+               std::to_string(static_cast<int>(point->x)) + " " + std::to_string(static_cast<int>(point->y)) +
+               " click " + std::to_string(c.button));
+    EXPECT_TRUE(testsupport::runUntil([&] { return log.contains(c.logged); }, 30)) << log.text();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clicks, WindowHostEngineOwnClickTest,
+    testing::Values(EngineOwnClick{"AFileField", "<input type='file' S>", 1, "refused a page's file chooser"},
+                    EngineOwnClick{"ARightClick", "<a href='/next' S>link</a>", 3, "no menu for a right click"}),
+    [](const testing::TestParamInfo<EngineOwnClick>& param) { return std::string(param.param.name); });
+
+// What no article needs stays off: media wait for a person's click, and a
+// person's click on a link sends no ping.
+TEST(WindowHostTest, MediaWaitForAClickAndALinkSendsNoPing) {
+    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
+    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
+    testsupport::FixtureServer server;
+    server.answer("/next", {.contentType = "text/html", .body = "<html><body>next</body></html>"});
+    server.answer("/ping", {.contentType = "text/plain", .body = "pong"});
+    server.answer("/sound.wav", {.contentType = "audio/wav", .body = silentWAV()});
+    ui::WindowHost host(ui::ScreenConfiguration::phone());
+    auto controller = std::make_shared<ui::ViewController>();
+    auto window = showWindowFor(controller);
+    ASSERT_TRUE(showsWithTheWebEngineStarted(host));
+    auto open = [&](const std::string& body, const std::shared_ptr<WebProbeDelegate>& delegate) {
+        return openOnBlue(*controller->view(), server.url("/page"), body, delegate);
+    };
+    auto requested = [&](const std::string& path) {
+        for (const auto& request : server.requests())
+            if (request.path == path) return true;
+        return false;
+    };
+
+    {
+        SCOPED_TRACE("media that would play by themselves");
+        auto delegate = std::make_shared<WebProbeDelegate>();
+        auto web = open("<audio id='sound' autoplay src='/sound.wav'></audio>", delegate);
+        if (!webPageEnded(*delegate)) {
+            std::printf("web engine unavailable: the page did not load within 30 s\n");
+            GTEST_SKIP() << "the web engine could not start";
+        }
+        ASSERT_EQ(delegate->finished, 1);
+        // Asked to play, the sound waits for a click: it stays paused.
+        EXPECT_TRUE(testsupport::runUntil(
+            [&] { return evaluate(*web, "document.getElementById('sound').autoplay ? 'set' : ''") == "set"; }, 30));
+        EXPECT_EQ(evaluate(*web, "document.getElementById('sound').paused ? 'paused' : 'playing'"), "paused");
+        web->removeFromSuperview();
+    }
+    {
+        SCOPED_TRACE("a link with a ping");
+        auto delegate = std::make_shared<WebProbeDelegate>();
+        auto web = open("<a ping='/ping' href='/next' " + std::string(kFillsThePage) + ">link</a>", delegate);
+        ASSERT_TRUE(webPageLoaded(*delegate));
+        auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
+        ASSERT_TRUE(pageDrawnWhereTheClickGoes(host, *engine));
+        clickAt(host, {187, 300});
+        ASSERT_TRUE(testsupport::runUntil([&] { return delegate->finished == 2; }, 30))
+            << testing::PrintToString(delegate->calls);
+        EXPECT_EQ(shownText(*web), "next");
+        EXPECT_FALSE(requested("/ping"));
+    }
 }
 
 TEST(WindowHostTest, WebViewWithoutTheWebEngineFailsItsLoadsAndScriptsWithTheReason) {

@@ -79,8 +79,11 @@ bool threadRuns(pid_t pid, const std::string& name) {
 // SIGTERM while the listing's answer is mapped on the "RUDMapper" thread:
 // the program ends through its run loop (will-terminate, the pipelines'
 // threads stopped and joined) with status 0, never by a crash of a mapping
-// thread reading what exit() destroyed.
-TEST(KestrelRadioSmokeTest, SIGTERMWhileALargeListingIsMappedEndsCleanly) {
+// thread reading what exit() destroyed. Twenty programs, four at a time:
+// each four a test of their own, which CTest runs beside the others.
+class KestrelRadioSigtermTest : public testing::TestWithParam<int> {};
+
+TEST_P(KestrelRadioSigtermTest, SIGTERMWhileALargeListingIsMappedEndsCleanly) {
     if (testsupport::rerunUnderPrivateXvfb()) return;
     testsupport::announceDisplayOpened();
     testsupport::FixtureServer server{KESTREL_DEVSERVER_DATA};
@@ -102,8 +105,9 @@ TEST(KestrelRadioSmokeTest, SIGTERMWhileALargeListingIsMappedEndsCleanly) {
             return text.substr(text.size() > 4000 ? text.size() - 4000 : 0);
         }
     };
-    constexpr int kRounds = 20, kAtATime = 4;
-    for (int first = 0; first < kRounds; first += kAtATime) {
+    constexpr int kAtATime = 4;
+    {
+        const int first = GetParam() * kAtATime;
         std::vector<Program> programs(kAtATime);
         for (Program& program : programs) {
             char folder[] = "/tmp/kestrel-exit-XXXXXX";
@@ -158,10 +162,11 @@ TEST(KestrelRadioSmokeTest, SIGTERMWhileALargeListingIsMappedEndsCleanly) {
             });
             EXPECT_TRUE(removed) << program.folder << " stays: " << removal.message();
         }
-        if (::testing::Test::HasFailure()) break;
     }
     g_strfreev(environment);
 }
+
+INSTANTIATE_TEST_SUITE_P(FourPrograms, KestrelRadioSigtermTest, testing::Range(0, 5));
 
 TEST(KestrelRadioSmokeTest, StartsShowsHomeOpensTheMenuByAClickAndPlaysTheChosenRadio) {
     if (testsupport::rerunUnderPrivateXvfb()) return;

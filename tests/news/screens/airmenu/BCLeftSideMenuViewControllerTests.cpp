@@ -41,6 +41,20 @@ struct MenuRecorder : BCLeftSideMenuViewControllerDelegate {
 
 double contrast(gfx::Color a, gfx::Color b) { return gfx::Color::contrastRatio(a, b); }
 
+// How different two colours look (alpha ignored): their distance in OKLab,
+// 0 for the same colour, 1 from black to white; about 0.02 is the least
+// that shows.
+double difference(gfx::Color a, gfx::Color b) {
+    auto x = a.oklab(), y = b.oklab();
+    return std::hypot(x.lightness - y.lightness, x.a - y.a, x.b - y.b);
+}
+
+TEST(BCLeftSideMenuColours, TheDifferenceMeasuredIsOneFromBlackToWhiteAndAboutTwoHundredthsForAStepOfGrey) {
+    EXPECT_NEAR(difference(gfx::Color::black(), gfx::Color::white()), 1, 1e-4);
+    EXPECT_DOUBLE_EQ(difference(gfx::Color(0.2, 0.4, 0.6), gfx::Color(0.2, 0.4, 0.6, 0.1)), 0);
+    EXPECT_NEAR(difference(*gfx::Color::fromHex("#DCDCDC"), *gfx::Color::fromHex("#D5D5D5")), 0.02, 0.005);
+}
+
 // Whether `color` has the hue of `base` (both grey, or the same hue in
 // OKLab) and is no more colourful than it.
 bool keepsTheHue(gfx::Color color, gfx::Color base) {
@@ -226,7 +240,7 @@ TEST_P(BCLeftSideMenuColoursTest, TheChosenThemaStandsOutAndReads) {
     auto other = std::dynamic_pointer_cast<BCThemaMenuTableViewCell>(cell(0, 0));
     ASSERT_TRUE(chosen && chosen->isSelected() && other && !other->isSelected());
     const gfx::Color shown = chosen->titleLabel()->textColor(), unchosen = other->titleLabel()->textColor();
-    EXPECT_GE(gfx::Color::difference(shown, unchosen), MinimumDifference)
+    EXPECT_GE(difference(shown, unchosen), MinimumDifference)
         << shown.hexString() << " against " << unchosen.hexString();
     EXPECT_GE(contrast(shown, lightestBackdrop()), 4.5) << shown.hexString();
     EXPECT_GE(contrast(unchosen, lightestBackdrop()), 4.5) << unchosen.hexString();

@@ -374,6 +374,27 @@ TEST_F(BCDetailsArticleTest, OnlyAWebEngineThatCannotRunShowsItsReason) {
     EXPECT_EQ(page->errorLabel()->text(), sentence);
 }
 
+// The web engine ends after the page showed: the error view says so in the
+// screen's words, with a button; a tap on it shows the article again.
+TEST_F(BCDetailsArticleTest, APageTheEngineLostSaysSoAndCanBeReadAgain) {
+    openScenarioPage();
+    ASSERT_TRUE(runUntil([&] { return page->isPageLoaded(); }));
+    const std::string html = engine().html();
+    std::size_t loads = engine().loadedURLs().size();
+    engine().processEnds();
+    EXPECT_EQ(page->dataState(), ui::ContentStateError);
+    EXPECT_EQ(page->errorLabel()->text(), "L’article s’est arrêté en cours d’affichage.");
+    ASSERT_FALSE(page->readAgainButton()->isHidden());
+    EXPECT_EQ(page->readAgainButton()->currentTitle(), "Relire l’article");
+    host().finishAnimations();
+    ASSERT_TRUE(host().tap(*page->readAgainButton()));
+    ASSERT_TRUE(runUntil([&] { return page->isPageLoaded(); }));
+    EXPECT_EQ(page->dataState(), ui::ContentStateData);
+    EXPECT_EQ(engine().html(), html);
+    EXPECT_EQ(engine().loadedURLs().size(), loads + 1);
+    EXPECT_TRUE(page->readAgainButton()->isHidden());
+}
+
 TEST_F(BCDetailsArticleTest, AnArticleWithoutADossierEndsItsLoading) {
     auto item = newstest::articleItem(8).dictionary();
     item.remove("id_world_index");

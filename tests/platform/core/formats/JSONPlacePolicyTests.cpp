@@ -14,7 +14,7 @@ using core::JSON::PlacePolicy;
 std::vector<std::uint32_t> textsTaken(PlacePolicy& policy, std::uint32_t items) {
     std::vector<std::uint32_t> taken;
     for (std::uint32_t item = 1; item <= items; ++item)
-        if (policy.remembersChangedText()) taken.push_back(item);
+        if (policy.shouldRememberChangedText()) taken.push_back(item);
     return taken;
 }
 
@@ -31,14 +31,14 @@ TEST(JSONPlacePolicy, AChangingTextIsTakenEightTimesThenAtOneItemIn256UntilItRep
 TEST(JSONPlacePolicy, ObjectsAreLookedUpWhileOneInEightIsFound) {
     PlacePolicy found;  // one in eight found: always looked up
     for (int i = 0; i < 1000; ++i) {
-        ASSERT_TRUE(found.looksUpObject()) << i;
+        ASSERT_TRUE(found.shouldLookUpObject()) << i;
         found.objectLookedUp(i % PlacePolicy::FoundOneIn == 0);
     }
 
     PlacePolicy unique;  // never found
     std::vector<int> looked;
     for (int i = 0; i < 600; ++i) {
-        if (!unique.looksUpObject()) continue;
+        if (!unique.shouldLookUpObject()) continue;
         looked.push_back(i);
         unique.objectLookedUp(false);
     }
@@ -48,13 +48,13 @@ TEST(JSONPlacePolicy, ObjectsAreLookedUpWhileOneInEightIsFound) {
     EXPECT_EQ(looked[PlacePolicy::ObjectTrial + 1], 32 + 511);
 
     // A find at such a look starts the trial again.
-    while (!unique.looksUpObject()) {}
+    while (!unique.shouldLookUpObject()) {}
     unique.objectLookedUp(true);
     for (std::uint32_t i = 0; i < PlacePolicy::ObjectTrial; ++i) {
-        ASSERT_TRUE(unique.looksUpObject()) << i;
+        ASSERT_TRUE(unique.shouldLookUpObject()) << i;
         unique.objectLookedUp(false);
     }
-    EXPECT_FALSE(unique.looksUpObject());
+    EXPECT_FALSE(unique.shouldLookUpObject());
 }
 
 }  // namespace

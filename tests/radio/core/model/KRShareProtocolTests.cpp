@@ -12,9 +12,6 @@
 #include "radio/core/model/KRMenuItemThemaObject.h"
 #include "radio/core/model/KRPodcast.h"
 #include "radio/core/model/KRRadio.h"
-#include "radio/core/audio/KRAudioController.h"
-#include "radio/core/audio/KRPodcastPlayerController.h"
-#include "radio/core/audio/KRRadioPlayerController.h"
 #include "radio/core/model/KRShareProtocol.h"
 #include "radio/core/model/KRShow.h"
 #include "radio/core/model/KRTrack.h"
@@ -31,11 +28,7 @@ std::string repeat(const std::string& piece, std::size_t times) {
 TEST(ShareTexts, TrackTextsNameTheRadioHeldOrTheStation) {
     auto track = radiotest::insert(
         "Track", {{"identifier", 1}, {"artist", "A"}, {"title", "T"}, {"coverURLString", "http://c.test/1.jpg"}});
-    // The player the screen was handed: not the shared one.
-    auto player = std::make_shared<KRRadioPlayerController>(
-        KRAudioController::sharedInstance(),
-        std::make_shared<KRPodcastPlayerController>(KRAudioController::sharedInstance()));
-    auto share = KRShareProtocol::forObject(track, player);
+    auto share = KRShareProtocol::forObject(track, nullptr);
     ASSERT_TRUE(share);
     EXPECT_EQ(share->facebookText(), "#now playing  A - T sur Kestrel Radio");
     EXPECT_EQ(share->twitterText(), share->facebookText());
@@ -44,18 +37,18 @@ TEST(ShareTexts, TrackTextsNameTheRadioHeldOrTheStation) {
     EXPECT_EQ(share->shareTitle(), "PARTAGER CE TITRE");
     EXPECT_EQ(share->shareImageURL()->absoluteString(), "http://c.test/1.jpg");
 
-    // A radio held by the player names itself (it has no stream: nothing
-    // plays), read when the text is made; none given: the station.
-    auto radio = std::dynamic_pointer_cast<KRRadio>(radiotest::insert("Radio", {{"identifier", 3}, {"title", "R"}}));
-    player->setRadio(radio);
-    EXPECT_EQ(share->facebookText(), "#now playing  A - T sur R");
-    EXPECT_EQ(KRShareProtocol::forObject(track, nullptr)->facebookText(), "#now playing  A - T sur Kestrel Radio");
-    player->setRadio(nullptr);
+    // A radio given names itself, its title read when the text is made;
+    // one without a title: the station.
+    auto radio = std::dynamic_pointer_cast<KRRadio>(radiotest::insert("Radio", {{"identifier", 3}}));
+    auto named = KRShareProtocol::forObject(track, radio);
+    EXPECT_EQ(named->facebookText(), "#now playing  A - T sur Kestrel Radio");
+    radio->setTitle("R");
+    EXPECT_EQ(named->facebookText(), "#now playing  A - T sur R");
 
     EXPECT_EQ(KRShareProtocol::fullText("#now playing ", "", "T", "R", std::nullopt), "#now playing  - T sur R");
     EXPECT_EQ(KRShareProtocol::fullText("#now playing ", "A", "T", "R", std::string("http://s.test/app")),
               "#now playing  A - T sur R (http://s.test/app)");
-    EXPECT_FALSE(KRShareProtocol::forObject(radio, player));
+    EXPECT_FALSE(KRShareProtocol::forObject(radio, radio));
 }
 
 TEST(ShareTexts, ShowAndPodcastTexts) {

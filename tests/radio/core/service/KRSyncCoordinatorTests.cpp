@@ -54,18 +54,25 @@ TEST_F(ServerClock, ConvertsServerTimesToDeviceTimes) {
 }
 
 TEST_F(ServerClock, EveryAnswersDateHeaderSetsTheOffsetFailedStatusesToo) {
-    server.answer("/ahead",
-                  {.body = "{}", .headers = {{"Date", core::httpDateString(core::Date::now().addingSeconds(3600))}}});
+    const core::Date written = core::Date::now();
+    server.answer("/ahead", {.body = "{}", .headers = {{"Date", core::httpDateString(written.addingSeconds(3600))}}});
     server.answer("/missing",
-                  {.status = 404, .headers = {{"Date", core::httpDateString(core::Date::now().addingSeconds(-600))}}});
+                  {.status = 404, .headers = {{"Date", core::httpDateString(written.addingSeconds(-600))}}});
+    // The headers were written before the fetch: the offset is theirs less
+    // the time gone by since (long on a loaded machine), to the second.
+    auto offsetIsAbout = [&](double seconds) {
+        double offset = coordinator->serverIntervalFromLocal();
+        double since = core::Date::now().secondsSince1970 - written.secondsSince1970;
+        return offset <= seconds + 1 && offset >= seconds - since - 1;
+    };
 
     EXPECT_EQ(fetch("/ahead").status, 200);
-    EXPECT_NEAR(coordinator->serverIntervalFromLocal(), 3600, 2);
+    EXPECT_TRUE(offsetIsAbout(3600)) << coordinator->serverIntervalFromLocal();
 
     Answer missing = fetch("/missing");
     EXPECT_EQ(missing.status, 404);
     EXPECT_TRUE(missing.error);
-    EXPECT_NEAR(coordinator->serverIntervalFromLocal(), -600, 2);
+    EXPECT_TRUE(offsetIsAbout(-600)) << coordinator->serverIntervalFromLocal();
 }
 
 TEST_F(ServerClock, ADateInAnotherFormIsLoggedAndLeavesTheOffset) {

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/sheets/ActivityViewController.h"
+#include "radio/core/audio/KRAudioController.h"
+#include "radio/core/audio/KRPodcastPlayerController.h"
+#include "radio/core/audio/KRRadioPlayerController.h"
+#include "radio/core/model/KRRadio.h"
 #include "radio/core/model/KRShareProtocol.h"
 #include "radio/screens/base/KRBaseViewController.h"
 #include "radio/screens/base/KRShare.h"
@@ -45,6 +49,23 @@ TEST_F(ShareSheetTest, OnlyFacebookAndTwitterWithTheirTexts) {
     EXPECT_TRUE(sheet->performActivity(ui::ActivityTypePostToTwitter));
     ASSERT_FALSE(sheet->performed().empty());
     EXPECT_EQ(sheet->performed().back().items, (std::vector<core::Value>{core::Value(share->twitterText())}));
+}
+
+// The text names the radio the screen's player holds when the sheet asks
+// for it (it has no stream: nothing plays), the station when it holds none.
+TEST_F(ShareSheetTest, TheTextNamesTheRadioThePlayerHoldsWhenAsked) {
+    auto track = radiotest::insert("Track", {{"identifier", 42}, {"artist", "A"}, {"title", "T"}});
+    // The player the screen was handed: not the shared one.
+    auto player = std::make_shared<KRRadioPlayerController>(
+        KRAudioController::sharedInstance(),
+        std::make_shared<KRPodcastPlayerController>(KRAudioController::sharedInstance()));
+    auto provider = std::make_shared<KRTextActivityItemProvider>(track, player);
+    EXPECT_EQ(provider->itemForActivityType(ui::ActivityTypePostToFacebook),
+              core::Value("#now playing  A - T sur Kestrel Radio"));
+    player->setRadio(
+        std::dynamic_pointer_cast<KRRadio>(radiotest::insert("Radio", {{"identifier", 3}, {"title", "R"}})));
+    EXPECT_EQ(provider->itemForActivityType(ui::ActivityTypePostToFacebook), core::Value("#now playing  A - T sur R"));
+    player->setRadio(nullptr);
 }
 
 }  // namespace

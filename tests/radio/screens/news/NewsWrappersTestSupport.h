@@ -39,7 +39,8 @@
 #include "radio/screens/news/KRListArticlesViewController.h"
 #include "radio/screens/news/KRListCommentsViewController.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
-#include "radio/screens/shell/KRSideViewPanelController.h"
+#include "radio/screens/scenarios/KRScenarioSupport.h"
+#include "radio/screens/base/KRLook.h"
 #include "tests/radio/screens/ScreenDependencies.h"
 #include "tests/support/FixtureServer.h"
 #include "tools/devserver/DevServerNewsSession.h"
@@ -69,14 +70,12 @@ protected:
     // The radio's dossier page over the shared players, as the side panel
     // hands it to a profile.
     static KRProfileViewController::DossierPage radioDossierPage() {
-        return [](std::string dossier, const core::Ref<BCInstance>& instance) {
-            return KRDossierViewController::initWithDossier(std::move(dossier), instance, radiotest::sharedPlayers());
-        };
+        return krscenarios::dossierPage(radiotest::sharedPlayers());
     }
     // In a navigation controller with the side panel's centre look.
     void openInCentre(const core::Ref<ui::ViewController>& screen) {
         open(screen, {.navigation = true});
-        KRSideViewPanelController::customizeNavigationControllerUI(*navigationController());
+        kr_customizeCentreNavigationBar(*navigationController());
         host().layout();
     }
     // The screen `name`'s scenario in `state`, its data from this server in

@@ -36,7 +36,7 @@
 #include "radio/core/model/KRTrack.h"
 #include "radio/core/service/KRClient.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
-#include "radio/screens/scenarios/KRPlayerHostViewController.h"
+#include "radio/screens/player/KRPlayerScenarioSupport.h"
 #include "tests/radio/core/RadioTestSupport.h"
 #include "tools/devserver/DevServerRadioClock.h"
 #include "tests/radio/core/audio/ScriptedAudioPlayer.h"
@@ -493,7 +493,7 @@ TEST_F(KRRadioPlayerScreenTest, ShareOffersTheTracksTexts) {
     host().finishAnimations();
     auto* sheet = dynamic_cast<ui::ActivityViewController*>(player->presentedViewController());
     ASSERT_TRUE(sheet);
-    auto share = KRShareProtocol::forObject(track, controller);
+    auto share = KRShareProtocol::forObject(track, controller->radio());
     // The texts name the radio of the player the screen was handed.
     EXPECT_EQ(share->facebookText(), "#now playing  Miles Davis - So What sur Radio 10");
     EXPECT_EQ(sheet->availableActivityTypes(),

@@ -138,6 +138,23 @@ INSTANTIATE_TEST_SUITE_P(Schemes, KRVideoWebsitePolicyTest,
                                          Navigation{"OtherApplication", "kestrel://open", false, false}),
                          [](const testing::TestParamInfo<Navigation>& param) { return param.param.name; });
 
+// The site moving itself to a page of another host (a refresh to a fake
+// login) is refused and the channel's page stays; on its own host it
+// moves, and a person's click goes anywhere on the web.
+TEST_F(KRVideoWebsiteTest, TheSiteStaysOnItsHostUnlessAPersonClicks) {
+    auto screen = openSite();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(loaded(*screen));
+    EXPECT_FALSE(engine(*screen).pageNavigates(*core::URL::parse("http://login.example/connexion")));
+    EXPECT_EQ(screen->webView()->request()->url().absoluteString(), kSite);
+    EXPECT_EQ(screen->dataState(), ui::ContentStateData);
+    EXPECT_TRUE(engine(*screen).pageNavigates(*core::URL::parse("http://127.0.0.1:8642/channel/live.html")));
+    ASSERT_TRUE(loaded(*screen));
+    EXPECT_TRUE(ui::testing::followWebLink(*screen->webView(), *core::URL::parse("https://example.org/kestrel")));
+    ASSERT_TRUE(loaded(*screen));
+    EXPECT_EQ(screen->webView()->request()->url().absoluteString(), "https://example.org/kestrel");
+}
+
 TEST_F(KRVideoWebsiteTest, AFailureAfterThePageLoadedKeepsThePage) {
     auto screen = openSite();
     ASSERT_TRUE(screen);
@@ -197,8 +214,8 @@ TEST_F(KRVideoWebsiteTest, AFollowedLinkIsNamedInTheBarAndLeadsBack) {
         const char* link;
         const char* title;
     };
-    for (const Step step : {Step{kSite, "Kestrel TV"}, Step{"http://127.0.0.1:8642/channel/about.html",
-                                                               "Le studio en direct"}}) {
+    for (const Step step :
+         {Step{kSite, "Kestrel TV"}, Step{"http://127.0.0.1:8642/channel/about.html", "Le studio en direct"}}) {
         SCOPED_TRACE(step.link);
         ASSERT_TRUE(ui::testing::followWebLink(*screen->webView(), *core::URL::parse(step.link)));
         ASSERT_TRUE(runUntil([&] { return screen->dataState() == ui::ContentStateData && screen->pageBackItem(); }));

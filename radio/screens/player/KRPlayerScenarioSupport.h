@@ -1,4 +1,7 @@
 #pragma once
+// What the scenarios share of the player family (defined in
+// KRPlayerScenarioSupport.scenario.cpp; the applications never carry it).
+//
 // KRPlayerHostViewController: a plain radio screen holding the radio player
 // where its host screens put it: the full player in the top 420 points (the
 // home screen), the footer in the bottom 60 (the other screens). Its view

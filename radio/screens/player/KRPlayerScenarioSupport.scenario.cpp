@@ -1,4 +1,4 @@
-#include "radio/screens/scenarios/KRPlayerHostViewController.h"
+#include "radio/screens/player/KRPlayerScenarioSupport.h"
 
 #include "platform/ui/core/Screen.h"
 #include "radio/screens/base/KRLook.h"
