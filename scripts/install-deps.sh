@@ -41,8 +41,10 @@ PACKAGES=(
   libwebkitgtk-6.0-dev bubblewrap xdg-dbus-proxy
   # the smoke test switches to a layout with dead keys (setxkbmap)
   x11-xkb-utils
-  # what every desktop has: the accessibility bus the web process reaches for
-  at-spi2-core
+  # what every desktop has: the accessibility bus the web process reaches for,
+  # and the library a screen reader reads the applications with (the
+  # accessibility tests read them as one does)
+  at-spi2-core libatspi2.0-dev
 )
 
 # Only what is missing is installed; when nothing is, apt is not even asked

@@ -28,6 +28,7 @@
 #include "platform/ui/core/Event.h"
 #include "platform/ui/core/Window.h"
 #include "platform/ui/web/WebEngineWarmUp.h"
+#include "platform/uiwindow/AccessibleTree.h"
 #include "platform/uiwindow/NodePicture.h"
 #include "platform/uiwindow/WebKitWebViewEngine.h"
 #include "platform/ui/core/MainThread.h"
@@ -60,6 +61,8 @@ struct WindowHost::Native {
     cairo_surface_t* shown = nullptr;
     GtkWidget* overlay = nullptr;
     GtkIMContext* im = nullptr;
+    // The toolkit's elements as GTK accessible objects (AccessibleTree.h).
+    std::unique_ptr<AccessibleTree> accessible;
     guint sigtermSource = 0;
     guint sigintSource = 0;
     gulong closeHandler = 0;
@@ -153,7 +156,7 @@ struct WindowHost::Native {
                                     gpointer data) {
         auto* self = static_cast<Native*>(data);
         GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(self->window));
-        if (!focus || focus == self->area) {
+        if (!focus || focus == self->area || (self->accessible && self->accessible->contains(focus))) {
             return FALSE;
         }
         const bool control = (state & GDK_CONTROL_MASK) != 0, alt = (state & GDK_ALT_MASK) != 0;
@@ -332,7 +335,10 @@ WindowHost::WindowHost(ScreenConfiguration screen) : screen_(std::move(screen)) 
     (void)backdrop;
     gtk_widget_add_css_class(native_->window, "kestrel-host");
 
-    native_->area = gtk_drawing_area_new();
+    // The drawing is no element for a screen reader: the nodes of the
+    // accessible tree, laid over it, stand for what it shows.
+    native_->area = GTK_WIDGET(
+        g_object_new(GTK_TYPE_DRAWING_AREA, "accessible-role", GTK_ACCESSIBLE_ROLE_PRESENTATION, nullptr));
     gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(native_->area), static_cast<int>(screen_.size.width));
     gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(native_->area), static_cast<int>(screen_.size.height));
     gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(native_->area), &Native::draw, native_, nullptr);
@@ -376,6 +382,10 @@ WindowHost::WindowHost(ScreenConfiguration screen) : screen_(std::move(screen)) 
     gtk_widget_set_halign(native_->overlay, GTK_ALIGN_CENTER);
     gtk_widget_set_valign(native_->overlay, GTK_ALIGN_CENTER);
     WebKitWebViewEngine::attachOverlay(native_->overlay);
+    // A desktop with GTK's accessibility turned off (GTK_A11Y=none, as the
+    // window tests and benchmarks run) has no reader to tell anything.
+    if (const char* a11y = std::getenv("GTK_A11Y"); !a11y || std::string_view(a11y) != "none")
+        native_->accessible = std::make_unique<AccessibleTree>(native_->overlay, [this] { return shownWindow(); });
     gtk_window_set_child(GTK_WINDOW(native_->window), native_->overlay);
     alive_ = std::make_shared<bool>(true);
     static const bool localScheme = [] {
@@ -452,6 +462,7 @@ WindowHost::~WindowHost() {
     *alive_ = false;
     setWebEnginePreparer(nullptr);
     core::AfterFirstFrame::release();  // held work no longer waits for this window
+    native_->accessible.reset();
     gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(native_->area), nullptr, nullptr, nullptr);
     g_signal_handlers_disconnect_by_data(native_->im, native_);
     gtk_im_context_set_client_widget(native_->im, nullptr);
@@ -619,6 +630,8 @@ void WindowHost::drawFrame(void* cairoContext) {
             // size before it): they follow the frames just drawn, once this
             // frame is out (GTK allocates nothing while it draws).
             core::RunLoop::main().post([] { WebKitWebViewEngine::updatePlacements(); });
+            // The accessible tree follows what the frame shows.
+            if (native_->accessible) native_->accessible->syncSoon();
         } else {
             canvas_->clear(gfx::Color::black());
         }
@@ -879,6 +892,13 @@ core::ErrorPtr WindowHost::screenshotToPNG(const std::string& path, double timeo
 void WindowHost::requestClose() {
     CORE_CHECK_THREAD(ui::mainThreadChecker());
     gtk_window_close(GTK_WINDOW(native_->window));
+}
+
+int WindowHost::updateAccessibleTree() {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
+    if (!native_->accessible) return 0;
+    native_->accessible->sync();
+    return native_->accessible->nodeCount();
 }
 
 }  // namespace ui

@@ -174,6 +174,11 @@ public:
     core::ErrorPtr screenshotToPNG(const std::string& path, double timeoutSeconds = 5);
     // Closes the desktop window as the user does (the close button).
     void requestClose();
+    // Brings the desktop's accessible objects in step with the shown window
+    // now (the host does it after each frame and when the tree changes) and
+    // answers how many elements stand there (AccessibleTree.h); none with
+    // GTK's accessibility turned off (GTK_A11Y=none).
+    int updateAccessibleTree();
 
 private:
     struct Native;

@@ -402,6 +402,11 @@ int main(int argc, char** argv) {
                                                                                           : options->snapshot.c_str());
         return ready ? 0 : 3;
     }
+    // Shown in the window until it closes: it says once when the screen is
+    // ready (what a test reading the window waits for).
+    bool shownReady = loop.runUntil(scene.ready, options->wait);
+    std::printf(shownReady ? "kestrel-screens: ready\n" : "kestrel-screens: not ready after the wait\n");
+    std::fflush(stdout);
     loop.run();  // until the window closes or SIGTERM
     stopAudio();
     return 0;

@@ -19,10 +19,22 @@ core::Ref<ui::BarButtonItem> kitItem(std::string_view name, const core::Ref<core
     button->setFrame(gfx::Rect{0, 0, size.width, size.height});
     // The target is held weakly; the action goes to it by name.
     button->addTarget(target, std::move(action), ui::ControlEventTouchUpInside);
+    button->setAccessibilityLabel(BCPictureButtonName(name));
     return ui::BarButtonItem::withCustomView(button);
 }
 
 }  // namespace
+
+std::string BCPictureButtonName(std::string_view imageName) {
+    std::string_view stem = imageName.substr(0, imageName.find('.'));
+    static const std::pair<std::string_view, const char*> kNames[] = {
+        {"btn_back", "Back button"},         {"btn_comment", "Comments button"}, {"btn_compose", "Compose button"},
+        {"btn_menu", "Menu button"},         {"btn_profil", "Profile button"},   {"btn_search", "Search button"},
+        {"btn_settings", "Settings button"}, {"btn_share", "Share button"},      {"btn_play", "Play button"}};
+    for (const auto& [picture, key] : kNames)
+        if (stem == picture) return BCKitLocalizedString(key);
+    return {};
+}
 
 core::Ref<ui::BarButtonItem> barButtonItemWithImageNamed(std::string_view name, const core::Ref<core::Object>& target,
                                                          std::string action) {

@@ -19,6 +19,11 @@ core::Ref<ui::BarButtonItem> barButtonItemWithImageNamed(std::string_view name, 
 // The above with "btn_back.png".
 core::Ref<ui::BarButtonItem> backBarButtonItemWithTarget(const core::Ref<core::Object>& target, std::string action);
 
+// The name a screen reader says for a bar's picture button, from its
+// picture's name ("btn_share.png": "Partager"); empty for a picture it
+// does not know.
+std::string BCPictureButtonName(std::string_view imageName);
+
 // A host's factory: its two operations, each left empty to keep the kit's.
 struct BCBarButtonItemFactory {
     std::function<core::Ref<ui::BarButtonItem>(std::string_view name, const core::Ref<core::Object>& target,

@@ -1,5 +1,7 @@
 #include "platform/ui/controllers/NavigationBar.h"
 
+#include "platform/ui/core/Accessibility.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -214,6 +216,18 @@ void NavigationBar::draw(gfx::Canvas& canvas, const gfx::Rect& rect) {
 
 void NavigationBar::describeForDump(core::Dictionary& out) const {
     if (NavigationItem* item = topItem()) out.set("title", item->title());
+}
+
+
+void NavigationBar::describeAccessibility(AccessibilityNode& node) const {
+    node.role = AccessibilityRole::ToolBar;
+    node.name = "Barre de navigation";
+    NavigationItem* item = topItem();
+    if (item != nullptr && !item->titleView() && !item->title().empty()) {
+        gfx::Rect b = bounds();
+        node.children.push_back(accessibilityPart(*this, 1, AccessibilityRole::Heading, item->title(),
+                                                  {b.minX() + 80, b.minY(), b.width() - 160, b.height()}));
+    }
 }
 
 }  // namespace ui

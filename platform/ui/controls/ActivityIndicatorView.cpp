@@ -1,5 +1,7 @@
 #include "platform/ui/controls/ActivityIndicatorView.h"
 
+#include "platform/ui/core/Accessibility.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -138,6 +140,13 @@ void ActivityIndicatorView::draw(gfx::Canvas& canvas, const gfx::Rect&) {
 }
 
 void ActivityIndicatorView::describeForDump(core::Dictionary& out) const { out.set("animating", animating_); }
+
+
+void ActivityIndicatorView::describeAccessibility(AccessibilityNode& node) const {
+    node.role = AccessibilityRole::ProgressBar;
+    node.name = "Chargement";
+    if (isAnimating()) node.states |= AccessibilityStateBusy;
+}
 
 }  // namespace ui
 

@@ -54,6 +54,7 @@ public:
     void draw(gfx::Canvas& canvas, const gfx::Rect& rect) override;
     void didMoveToWindow() override;
     void describeForDump(core::Dictionary& out) const override;
+    void describeAccessibility(AccessibilityNode& node) const override;
 
 private:
     void updateTimer();

@@ -1,5 +1,7 @@
 #include "platform/ui/controls/BadgeView.h"
 
+#include "platform/ui/core/Accessibility.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -94,6 +96,12 @@ void BadgeView::draw(gfx::Canvas& canvas, const gfx::Rect&) {
 }
 
 void BadgeView::describeForDump(core::Dictionary& out) const { out.set("text", text_); }
+
+
+void BadgeView::describeAccessibility(AccessibilityNode& node) const {
+    node.role = AccessibilityRole::Label;
+    node.name = text();
+}
 
 }  // namespace ui
 

@@ -1,5 +1,7 @@
 #include "platform/ui/controls/Button.h"
 
+#include "platform/ui/core/Accessibility.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -211,6 +213,22 @@ void Button::draw(gfx::Canvas& canvas, const gfx::Rect& rect) {
 void Button::describeForDump(core::Dictionary& out) const {
     out.set("title", currentTitle());
     if (auto image = currentImage()) out.set("image", nameOfImage(image));
+}
+
+
+void Button::describeAccessibility(AccessibilityNode& node) const {
+    Control::describeAccessibility(node);
+    node.name = currentTitle();
+    if (node.name.empty() && titleLabel_) node.name = titleLabel_->text();
+    // A button that looks otherwise when selected (play and stop) is a
+    // toggle: pressed while selected.
+    bool ownSelectedLook = (imageForState(ControlStateSelected) && imageForState(ControlStateSelected) != image()) ||
+                           titleForState(ControlStateSelected) != title();
+    if (ownSelectedLook) {
+        node.role = AccessibilityRole::ToggleButton;
+        node.states &= ~AccessibilityStateSelected;
+        if (isSelected()) node.states |= AccessibilityStateChecked;
+    }
 }
 
 }  // namespace ui

@@ -78,6 +78,7 @@ public:
 protected:
     void stateDidChange() override;
     void describeForDump(core::Dictionary& out) const override;
+    void describeAccessibility(AccessibilityNode& node) const override;
 
 private:
     void updateContent();

@@ -1,5 +1,6 @@
 #include "platform/ui/controls/Control.h"
 
+#include "platform/ui/core/Accessibility.h"
 #include "platform/ui/core/Window.h"
 
 #include <algorithm>
@@ -189,6 +190,14 @@ void Control::touchesCancelled(const std::vector<TouchPtr>& touches, const Event
     tracking_ = false;
     setHighlighted(false);
     sendActionsForControlEvents(ControlEventTouchCancel);
+}
+
+
+void Control::describeAccessibility(AccessibilityNode& node) const {
+    node.role = AccessibilityRole::Button;
+    node.states |= AccessibilityStateFocusable;
+    if (!isEnabled()) node.states |= AccessibilityStateDisabled;
+    if (isSelected()) node.states |= AccessibilityStateSelected;
 }
 
 bool Control::activateFromKeyboard() {

@@ -62,6 +62,8 @@ const EnumNames& controlStateNames();
 class Control : public View {
     CORE_OBJECT(Control)
 public:
+    void describeAccessibility(AccessibilityNode& node) const override;
+    bool accessibilityHasChildren() const override { return false; }
     Control();
     explicit Control(const gfx::Rect& frame);
 

@@ -1,5 +1,7 @@
 #include "platform/ui/controls/DatePicker.h"
 
+#include "platform/ui/core/Accessibility.h"
+
 #include <algorithm>
 #include <cmath>
 #include <ctime>
@@ -246,6 +248,13 @@ void DatePicker::touchesEnded(const std::vector<TouchPtr>& touches, const Event&
 }
 
 void DatePicker::describeForDump(core::Dictionary& out) const { out.set("date", core::Value(date_)); }
+
+
+void DatePicker::describeAccessibility(AccessibilityNode& node) const {
+    Control::describeAccessibility(node);
+    node.role = AccessibilityRole::Group;
+    node.name = "Sélecteur de date";
+}
 
 }  // namespace ui
 

@@ -82,6 +82,7 @@ public:
     void touchesBegan(const std::vector<TouchPtr>& touches, const Event& event) override;
     void touchesEnded(const std::vector<TouchPtr>& touches, const Event& event) override;
     void describeForDump(core::Dictionary& out) const override;
+    void describeAccessibility(AccessibilityNode& node) const override;
 
 private:
     core::Date pinned(core::Date date) const;

@@ -1,5 +1,7 @@
 #include "platform/ui/controls/ImageView.h"
 
+#include "platform/ui/core/Accessibility.h"
+
 #include <algorithm>
 
 #include "platform/ui/core/ValueConversions.h"
@@ -96,6 +98,11 @@ void ImageView::draw(gfx::Canvas& canvas, const gfx::Rect& rect) {
 
 void ImageView::describeForDump(core::Dictionary& out) const {
     if (image_) out.set("image", nameOfImage(image_));
+}
+
+
+void ImageView::describeAccessibility(AccessibilityNode& node) const {
+    node.role = AccessibilityRole::Image;
 }
 
 }  // namespace ui

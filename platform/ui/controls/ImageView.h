@@ -24,6 +24,7 @@ public:
     std::optional<gfx::Size> intrinsicContentSize() const override;
     void draw(gfx::Canvas& canvas, const gfx::Rect& rect) override;
     void describeForDump(core::Dictionary& out) const override;
+    void describeAccessibility(AccessibilityNode& node) const override;
 
     // Where an image of `imageSize` goes in `bounds` for `mode`.
     static gfx::Rect placeImage(gfx::Size imageSize, const gfx::Rect& bounds, ContentMode mode);

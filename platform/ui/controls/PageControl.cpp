@@ -1,5 +1,7 @@
 #include "platform/ui/controls/PageControl.h"
 
+#include "platform/ui/core/Accessibility.h"
+
 #include <algorithm>
 
 #include "platform/gfx/Canvas.h"
@@ -77,6 +79,17 @@ void PageControl::touchesEnded(const std::vector<TouchPtr>& touches, const Event
 void PageControl::describeForDump(core::Dictionary& out) const {
     out.set("numberOfPages", pages_);
     out.set("currentPage", current_);
+}
+
+
+void PageControl::describeAccessibility(AccessibilityNode& node) const {
+    Control::describeAccessibility(node);
+    node.role = AccessibilityRole::Slider;
+    node.name = "Page";
+    node.minimum = 1;
+    node.maximum = static_cast<double>(numberOfPages());
+    node.current = static_cast<double>(currentPage() + 1);
+    node.value = std::to_string(currentPage() + 1) + " sur " + std::to_string(numberOfPages());
 }
 
 bool PageControl::pressKey(const KeyPress& press) {

@@ -43,6 +43,7 @@ public:
     bool pressKey(const KeyPress& press) override;
     bool activateFromKeyboard() override { return false; }
     void describeForDump(core::Dictionary& out) const override;
+    void describeAccessibility(AccessibilityNode& node) const override;
 
 private:
     long pages_ = 0;

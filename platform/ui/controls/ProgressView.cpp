@@ -1,5 +1,9 @@
 #include "platform/ui/controls/ProgressView.h"
 
+#include "platform/ui/core/Accessibility.h"
+
+#include <cmath>
+
 #include <algorithm>
 
 #include "platform/gfx/Canvas.h"
@@ -35,6 +39,16 @@ void ProgressView::draw(gfx::Canvas& canvas, const gfx::Rect&) {
 }
 
 void ProgressView::describeForDump(core::Dictionary& out) const { out.set("progress", progress_); }
+
+
+void ProgressView::describeAccessibility(AccessibilityNode& node) const {
+    node.role = AccessibilityRole::ProgressBar;
+    node.name = "Progression";
+    node.minimum = 0;
+    node.maximum = 1;
+    node.current = progress();
+    node.value = std::to_string(std::lround(progress() * 100)) + " %";
+}
 
 }  // namespace ui
 

@@ -25,6 +25,7 @@ public:
     gfx::Size sizeThatFits(gfx::Size size) const override { return {size.width, 2}; }
     void draw(gfx::Canvas& canvas, const gfx::Rect& rect) override;
     void describeForDump(core::Dictionary& out) const override;
+    void describeAccessibility(AccessibilityNode& node) const override;
 
 private:
     double progress_ = 0;

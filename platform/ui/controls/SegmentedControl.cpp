@@ -1,5 +1,7 @@
 #include "platform/ui/controls/SegmentedControl.h"
 
+#include "platform/ui/core/Accessibility.h"
+
 #include <algorithm>
 
 #include "platform/core/diagnostics/Assert.h"
@@ -168,6 +170,21 @@ core::Value SegmentedControl::titlesValue() const {
     core::Array titles;
     for (const auto& s : segments_) titles.push_back(core::Value(s.title));
     return core::Value(std::move(titles));
+}
+
+
+void SegmentedControl::describeAccessibility(AccessibilityNode& node) const {
+    Control::describeAccessibility(node);
+    node.role = AccessibilityRole::TabList;
+    node.states &= ~(AccessibilityStateFocusable | AccessibilityStateSelected);
+    for (std::size_t i = 0; i < numberOfSegments(); ++i) {
+        AccessibilityNode tab = accessibilityPart(*this, static_cast<int>(i) + 1, AccessibilityRole::Tab,
+                                                  titleForSegmentAtIndex(i), rectForSegment(i));
+        tab.states |= AccessibilityStateFocusable;
+        if (static_cast<long>(i) == selectedSegmentIndex()) tab.states |= AccessibilityStateSelected;
+        if (!isEnabled() || !isEnabledForSegmentAtIndex(i)) tab.states |= AccessibilityStateDisabled;
+        if (!tab.frame.isEmpty()) node.children.push_back(std::move(tab));
+    }
 }
 
 bool SegmentedControl::pressKey(const KeyPress& press) {

@@ -60,6 +60,7 @@ public:
     bool pressKey(const KeyPress& press) override;
     bool activateFromKeyboard() override { return false; }
     void describeForDump(core::Dictionary& out) const override;
+    void describeAccessibility(AccessibilityNode& node) const override;
 
     // Key-value coding: the titles as an array.
     core::Value titlesValue() const;

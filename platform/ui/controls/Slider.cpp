@@ -1,5 +1,9 @@
 #include "platform/ui/controls/Slider.h"
 
+#include "platform/ui/core/Accessibility.h"
+
+#include <cmath>
+
 #include <algorithm>
 
 #include "platform/gfx/Canvas.h"
@@ -140,6 +144,19 @@ void Slider::touchesCancelled(const std::vector<TouchPtr>& touches, const Event&
 }
 
 void Slider::describeForDump(core::Dictionary& out) const { out.set("value", value_); }
+
+
+void Slider::describeAccessibility(AccessibilityNode& node) const {
+    Control::describeAccessibility(node);
+    node.role = AccessibilityRole::Slider;
+    node.name = accessibilityNeighbourLabel(*this);
+    node.minimum = minimumValue();
+    node.maximum = maximumValue();
+    node.current = value();
+    double span = maximumValue() - minimumValue();
+    long percent = span > 0 ? std::lround((value() - minimumValue()) / span * 100) : 0;
+    node.value = std::to_string(percent) + " %";
+}
 
 bool Slider::pressKey(const KeyPress& press) {
     if (press.offered || !isEnabled() || (press.modifiers & (KeyModifierControl | KeyModifierAlt)) != 0) return false;

@@ -64,6 +64,7 @@ public:
     void touchesEnded(const std::vector<TouchPtr>& touches, const Event& event) override;
     void touchesCancelled(const std::vector<TouchPtr>& touches, const Event& event) override;
     void describeForDump(core::Dictionary& out) const override;
+    void describeAccessibility(AccessibilityNode& node) const override;
 
 private:
     void track(const std::vector<TouchPtr>& touches);

@@ -1,5 +1,7 @@
 #include "platform/ui/controls/Switch.h"
 
+#include "platform/ui/core/Accessibility.h"
+
 #include "platform/gfx/Canvas.h"
 #include "platform/ui/core/Event.h"
 #include "platform/ui/nib/Nib.h"
@@ -45,6 +47,15 @@ void Switch::touchesEnded(const std::vector<TouchPtr>& touches, const Event& eve
 }
 
 void Switch::describeForDump(core::Dictionary& out) const { out.set("on", on_); }
+
+
+void Switch::describeAccessibility(AccessibilityNode& node) const {
+    Control::describeAccessibility(node);
+    node.role = AccessibilityRole::Switch;
+    node.states &= ~AccessibilityStateSelected;
+    if (isOn()) node.states |= AccessibilityStateChecked;
+    node.name = accessibilityNeighbourLabel(*this);
+}
 
 }  // namespace ui
 

@@ -27,6 +27,7 @@ public:
     void draw(gfx::Canvas& canvas, const gfx::Rect& rect) override;
     void touchesEnded(const std::vector<TouchPtr>& touches, const Event& event) override;
     void describeForDump(core::Dictionary& out) const override;
+    void describeAccessibility(AccessibilityNode& node) const override;
 
 private:
     bool on_ = false;

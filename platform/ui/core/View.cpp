@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/ui/core/Accessibility.h"
 #include "platform/ui/core/Animator.h"
 #include "platform/ui/core/Appearance.h"
 #include "platform/ui/core/EnumNames.h"
@@ -133,7 +134,7 @@ void View::setHidden(bool hidden) {
     if (hidden == isHidden()) return;
     willChangeValueForKey("hidden");
     layer_->setHidden(hidden);
-    didChangeValueForKey("hidden");
+    didChangeValueForKey("hidden");    if (window_ != nullptr) window_->noteAccessibilityTreeChange();
 }
 
 void View::setBackgroundColor(std::optional<gfx::Color> color) {
@@ -185,6 +186,33 @@ void View::setUserInteractionEnabled(bool enabled) {
 
 void View::setTag(long tag) { setProperty("tag", tag_, tag); }
 
+// ---- accessibility -------------------------------------------------------------
+
+void View::setAccessibilityLabel(std::string label) {
+    if (label == accessibilityLabel_) return;
+    setProperty("accessibilityLabel", accessibilityLabel_, std::move(label));
+    if (window_ != nullptr) window_->noteAccessibilityTreeChange();
+}
+
+std::string View::accessibilityRoleOverride() const {
+    return accessibilityRole_ == 0 ? std::string() : accessibilityRoleName(AccessibilityRole(accessibilityRole_));
+}
+
+void View::setAccessibilityRoleOverride(std::string roleName) {
+    setAccessibilityRole(accessibilityRoleFromName(roleName));
+}
+
+void View::setAccessibilityRole(AccessibilityRole role) {
+    accessibilityRole_ = static_cast<int>(role);
+    if (window_ != nullptr) window_->noteAccessibilityTreeChange();
+}
+
+void View::setAccessibilityHidden(bool hidden) {
+    if (hidden == accessibilityHidden_) return;
+    setProperty("accessibilityHidden", accessibilityHidden_, hidden);
+    if (window_ != nullptr) window_->noteAccessibilityTreeChange();
+}
+
 void View::setAutoresizingMask(unsigned mask) { setProperty("autoresizingMask", autoresizingMask_, mask); }
 
 // ---- hierarchy ---------------------------------------------------------------
@@ -223,6 +251,8 @@ void View::insertSubview(const core::Ref<View>& view, std::size_t index) {
     view->didMoveToSuperview();
     didAddSubview(view.get());
     if (oldWindow != newWindow) view->notifyDidMoveToWindow();
+    if (oldWindow != nullptr && oldWindow != newWindow) oldWindow->noteAccessibilityTreeChange();
+    if (newWindow != nullptr) newWindow->noteAccessibilityTreeChange();
     setNeedsLayout();
     view->setNeedsLayout();
     setNeedsDisplay();
@@ -277,6 +307,7 @@ void View::removeFromSuperview() {
     if (oldWindow != nullptr) setWindowRecursively(nullptr);
     didMoveToSuperview();
     if (oldWindow != nullptr) notifyDidMoveToWindow();
+    if (oldWindow != nullptr) oldWindow->noteAccessibilityTreeChange();
     super->setNeedsLayout();
     super->setNeedsDisplay();
 }
@@ -750,6 +781,9 @@ CORE_DEFINE_CLASS(ui::View, ui::Responder, [](core::ClassBuilder<ui::View>& c) {
     c.property("multipleTouchEnabled", &View::isMultipleTouchEnabled, &View::setMultipleTouchEnabled);
     c.property("exclusiveTouch", &View::isExclusiveTouch, &View::setExclusiveTouch);
     c.property("tag", &View::tag, &View::setTag);
+    c.property("accessibilityLabel", &View::accessibilityLabel, &View::setAccessibilityLabel);
+    c.property("accessibilityHidden", &View::isAccessibilityHidden, &View::setAccessibilityHidden);
+    c.property("accessibilityRole", &View::accessibilityRoleOverride, &View::setAccessibilityRoleOverride);
     c.property("autoresizesSubviews", &View::autoresizesSubviews, &View::setAutoresizesSubviews);
     c.property("translatesAutoresizingMaskIntoConstraints", &View::translatesAutoresizingMaskIntoConstraints,
                &View::setTranslatesAutoresizingMaskIntoConstraints);

@@ -41,6 +41,8 @@ namespace ui {
 
 class GestureRecognizer;
 class LayoutConstraint;
+struct AccessibilityNode;
+enum class AccessibilityRole : int;
 class ViewController;
 class Window;
 
@@ -301,6 +303,33 @@ public:
     virtual void describeForDump(core::Dictionary& out) const {}
     std::string description() const override;
 
+    // ---- accessibility (Accessibility.h) -------------------------------------
+    // Fills what a screen reader is told of this view: its role, name, value,
+    // states and the parts it draws itself. The base says nothing (no
+    // element); the toolkit's views say what they are. What the screen set
+    // below is applied after it.
+    virtual void describeAccessibility(AccessibilityNode& node) const {}
+    // Whether the view's subviews are elements of their own; a control's
+    // title and picture are its name, not elements.
+    virtual bool accessibilityHasChildren() const { return true; }
+    // Runs the element's action for a screen reader; false leaves it to a
+    // tap at its visible centre (the default).
+    virtual bool accessibilityPress() { return false; }
+    // The name the screen gives (a picture button's, a row's summary); it
+    // replaces the one the view finds itself. A plain view given a name
+    // becomes a group of that name.
+    const std::string& accessibilityLabel() const { return accessibilityLabel_; }
+    void setAccessibilityLabel(std::string label);
+    // The role the screen gives in place of the view's own (a text that is
+    // a heading); its English name in interface files ("heading"), empty
+    // for the view's own.
+    std::string accessibilityRoleOverride() const;
+    void setAccessibilityRoleOverride(std::string roleName);
+    void setAccessibilityRole(AccessibilityRole role);
+    // Decoration: the view and its subtree are no elements.
+    bool isAccessibilityHidden() const { return accessibilityHidden_; }
+    void setAccessibilityHidden(bool hidden);
+
 protected:
     // Called after the bounds' size changed (subviews already resized).
     virtual void boundsSizeDidChange(gfx::Size oldSize) {}
@@ -354,6 +383,9 @@ private:
     bool appearanceApplied_ = false;
     bool solving_ = false;
     bool relayingOut_ = false;
+    bool accessibilityHidden_ = false;
+    int accessibilityRole_ = 0;
+    std::string accessibilityLabel_;
 };
 
 }  // namespace ui

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/objects/NotificationCenter.h"
+#include "platform/core/threads/RunLoop.h"
+#include "platform/ui/core/Accessibility.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/core/GestureRecognizer.h"
 #include "platform/ui/core/Host.h"
@@ -709,6 +712,19 @@ void Window::askForDisplay() {
 }
 
 Responder* Window::nextResponder() const { return Application::sharedApplication().get(); }
+
+void Window::noteAccessibilityTreeChange() {
+    if (accessibilityChangePending_) return;
+    accessibilityChangePending_ = true;
+    core::WeakRef<core::Object> weak = weakRef();
+    core::RunLoop::main().post([weak] {
+        auto self = std::static_pointer_cast<Window>(weak.lock());
+        if (!self) return;
+        self->accessibilityChangePending_ = false;
+        ++self->accessibilityTreeChanges_;
+        core::NotificationCenter::defaultCenter().post(AccessibilityTreeDidChangeNotification, self.get());
+    });
+}
 
 }  // namespace ui
 

@@ -140,6 +140,14 @@ public:
 
     Responder* nextResponder() const override;
 
+    // ---- accessibility (Accessibility.h) -------------------------------------
+    // Told by the views when elements came or went, were hidden or shown:
+    // the window posts AccessibilityTreeDidChangeNotification once, on the
+    // next turn of the run loop, however many changes came meanwhile.
+    void noteAccessibilityTreeChange();
+    // How many of those notifications the window posted.
+    unsigned accessibilityTreeChanges() const { return accessibilityTreeChanges_; }
+
 private:
     friend class Responder;
     friend class View;
@@ -167,6 +175,8 @@ private:
     // the rectangles asked since the last call.
     bool wholeDisplayPending_ = true;
     gfx::Rect displayRect_;
+    bool accessibilityChangePending_ = false;
+    unsigned accessibilityTreeChanges_ = 0;
 };
 
 }  // namespace ui

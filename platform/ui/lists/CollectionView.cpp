@@ -1,5 +1,6 @@
 #include "platform/ui/lists/CollectionView.h"
 
+#include "platform/ui/core/Accessibility.h"
 #include "platform/ui/core/Window.h"
 
 #include <algorithm>
@@ -381,6 +382,11 @@ void CollectionView::touchesCancelled(const std::vector<TouchPtr>&, const Event&
     if (touched_)
         if (auto it = visible_.find(*touched_); it != visible_.end()) it->second->setHighlighted(false);
     touched_.reset();
+}
+
+
+void CollectionView::describeAccessibility(AccessibilityNode& node) const {
+    node.role = AccessibilityRole::List;
 }
 
 }  // namespace ui

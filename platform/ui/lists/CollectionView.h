@@ -69,6 +69,7 @@ public:
 class CollectionView : public ScrollView {
     CORE_OBJECT(CollectionView)
 public:
+    void describeAccessibility(AccessibilityNode& node) const override;
     CollectionView();
     CollectionView(const gfx::Rect& frame, core::Ref<CollectionViewFlowLayout> layout);
     ~CollectionView() override;

@@ -1,5 +1,7 @@
 #include "platform/ui/lists/CollectionViewCell.h"
 
+#include "platform/ui/core/Accessibility.h"
+
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/nib/Nib.h"
 
@@ -60,6 +62,14 @@ void CollectionViewCell::layoutSubviews() {
     contentView_->setFrame(bounds());
     if (backgroundView_) backgroundView_->setFrame(bounds());
     if (selectedBackgroundView_) selectedBackgroundView_->setFrame(bounds());
+}
+
+
+void CollectionViewCell::describeAccessibility(AccessibilityNode& node) const {
+    node.role = AccessibilityRole::ListItem;
+    node.name = accessibilityTexts(*this);
+    node.states |= AccessibilityStateFocusable;
+    if (isSelected()) node.states |= AccessibilityStateSelected;
 }
 
 bool CollectionViewCell::canBecomeFocused() const {

@@ -12,6 +12,7 @@ namespace ui {
 class CollectionViewCell : public View {
     CORE_OBJECT(CollectionViewCell)
 public:
+    void describeAccessibility(AccessibilityNode& node) const override;
     CollectionViewCell();
     explicit CollectionViewCell(const gfx::Rect& frame);
 

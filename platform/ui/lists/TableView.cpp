@@ -1,5 +1,7 @@
 #include "platform/ui/lists/TableView.h"
 
+#include "platform/ui/core/Accessibility.h"
+
 #include <algorithm>
 
 #include "platform/core/diagnostics/Assert.h"
@@ -1037,6 +1039,11 @@ void TableView::commitDeleteFromButton(core::Object* sender) {
             if (auto source = dataSource()) source->commitEditingStyle(*this, TableViewCellEditingStyle::Delete, at);
             return;
         }
+}
+
+
+void TableView::describeAccessibility(AccessibilityNode& node) const {
+    node.role = AccessibilityRole::List;
 }
 
 }  // namespace ui

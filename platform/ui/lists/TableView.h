@@ -100,6 +100,7 @@ public:
 class TableView : public ScrollView {
     CORE_OBJECT(TableView)
 public:
+    void describeAccessibility(AccessibilityNode& node) const override;
     TableView();
     explicit TableView(const gfx::Rect& frame, TableViewStyle style = TableViewStyle::Plain);
     ~TableView() override;

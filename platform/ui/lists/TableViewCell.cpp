@@ -1,5 +1,7 @@
 #include "platform/ui/lists/TableViewCell.h"
 
+#include "platform/ui/core/Accessibility.h"
+
 #include <algorithm>
 
 #include "platform/gfx/Path.h"
@@ -226,6 +228,14 @@ void TableViewCell::draw(gfx::Canvas& canvas, const gfx::Rect& rect) {
             canvas.strokePath(mark, gfx::Color::fromRGB255(199, 199, 204), 2);
         }
     }
+}
+
+
+void TableViewCell::describeAccessibility(AccessibilityNode& node) const {
+    node.role = AccessibilityRole::ListItem;
+    node.name = accessibilityTexts(*this);
+    node.states |= AccessibilityStateFocusable;
+    if (isSelected()) node.states |= AccessibilityStateSelected;
 }
 
 bool TableViewCell::canBecomeFocused() const {

@@ -30,6 +30,7 @@ enum class TableViewCellSeparatorStyle : int { None = 0, SingleLine = 1, SingleL
 class TableViewCell : public View {
     CORE_OBJECT(TableViewCell)
 public:
+    void describeAccessibility(AccessibilityNode& node) const override;
     TableViewCell();
     TableViewCell(TableViewCellStyle style, std::string reuseIdentifier);
     ~TableViewCell() override;

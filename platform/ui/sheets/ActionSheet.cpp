@@ -1,5 +1,7 @@
 #include "platform/ui/sheets/ActionSheet.h"
 
+#include "platform/ui/core/Accessibility.h"
+
 #include "platform/core/diagnostics/Assert.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/text/Label.h"
@@ -164,6 +166,12 @@ void ActionSheet::finish(long index, bool runBlock) {
 }
 
 void ActionSheet::describeForDump(core::Dictionary& out) const { out.set("title", title_); }
+
+
+void ActionSheet::describeAccessibility(AccessibilityNode& node) const {
+    node.role = AccessibilityRole::Dialog;
+    node.name = title().empty() ? "Actions" : title();
+}
 
 }  // namespace ui
 

@@ -62,6 +62,7 @@ public:
     bool takesKeysInFront() const override { return visible_; }
     bool pressKeyCommand(KeyCommand command) override;
     void describeForDump(core::Dictionary& out) const override;
+    void describeAccessibility(AccessibilityNode& node) const override;
 
 private:
     struct Entry {

@@ -1,5 +1,7 @@
 #include "platform/ui/sheets/AlertView.h"
 
+#include "platform/ui/core/Accessibility.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -190,6 +192,13 @@ void AlertView::finish(long index, bool clicked) {
 void AlertView::describeForDump(core::Dictionary& out) const {
     out.set("title", title_);
     out.set("text", message_);
+}
+
+
+void AlertView::describeAccessibility(AccessibilityNode& node) const {
+    node.role = AccessibilityRole::Alert;
+    node.name = title().empty() ? message() : title();
+    node.value = title().empty() ? std::string() : message();
 }
 
 }  // namespace ui

@@ -1,5 +1,7 @@
 #include "platform/ui/sheets/ProgressHUD.h"
 
+#include "platform/ui/core/Accessibility.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -251,6 +253,14 @@ void ProgressHUD::draw(gfx::Canvas& canvas, const gfx::Rect&) {
 void ProgressHUD::describeForDump(core::Dictionary& out) const {
     out.set("text", labelText_);
     out.set("details", detailsText_);
+}
+
+
+void ProgressHUD::describeAccessibility(AccessibilityNode& node) const {
+    node.role = AccessibilityRole::Alert;
+    node.name = labelText().empty() ? (detailsLabelText().empty() ? "Chargement" : detailsLabelText()) : labelText();
+    if (mode() == ProgressHUDMode::Indeterminate || mode() == ProgressHUDMode::Determinate)
+        node.states |= AccessibilityStateBusy;
 }
 
 }  // namespace ui

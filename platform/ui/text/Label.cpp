@@ -1,5 +1,7 @@
 #include "platform/ui/text/Label.h"
 
+#include "platform/ui/core/Accessibility.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -126,6 +128,13 @@ void Label::draw(gfx::Canvas& canvas, const gfx::Rect& rect) {
 }
 
 void Label::describeForDump(core::Dictionary& out) const { out.set("text", text_); }
+
+
+void Label::describeAccessibility(AccessibilityNode& node) const {
+    node.role = AccessibilityRole::Label;
+    node.name = text();
+    node.value = text();
+}
 
 }  // namespace ui
 

@@ -47,6 +47,7 @@ public:
     std::optional<gfx::Size> intrinsicContentSize() const override;
     void draw(gfx::Canvas& canvas, const gfx::Rect& rect) override;
     void describeForDump(core::Dictionary& out) const override;
+    void describeAccessibility(AccessibilityNode& node) const override;
 
 private:
     std::string text_;

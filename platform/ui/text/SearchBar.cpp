@@ -1,5 +1,7 @@
 #include "platform/ui/text/SearchBar.h"
 
+#include "platform/ui/core/Accessibility.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -199,6 +201,12 @@ void SearchBar::draw(gfx::Canvas& canvas, const gfx::Rect& rect) {
 void SearchBar::describeForDump(core::Dictionary& out) const {
     out.set("text", text());
     if (!placeholder().empty()) out.set("placeholder", placeholder());
+}
+
+
+void SearchBar::describeAccessibility(AccessibilityNode& node) const {
+    node.role = AccessibilityRole::Group;
+    node.name = "Recherche";
 }
 
 }  // namespace ui

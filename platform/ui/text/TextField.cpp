@@ -1,5 +1,7 @@
 #include "platform/ui/text/TextField.h"
 
+#include "platform/ui/core/Accessibility.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -350,6 +352,20 @@ void TextField::describeForDump(core::Dictionary& out) const {
     out.set("text", secure_ ? displayedText() : text_);
     if (!placeholder_.empty()) out.set("placeholder", placeholder_);
     if (editing_.isAllSelected()) out.set("selection", "all");
+}
+
+
+void TextField::describeAccessibility(AccessibilityNode& node) const {
+    Control::describeAccessibility(node);
+    node.states &= ~AccessibilityStateSelected;
+    node.role = isSecureTextEntry() ? AccessibilityRole::PasswordField : AccessibilityRole::TextField;
+    node.name = !placeholder().empty() ? placeholder() : accessibilityNeighbourLabel(*this);
+    // A password's characters are never told, only how many there are.
+    node.value = isSecureTextEntry() ? std::string() : text();
+    if (isSecureTextEntry()) {
+        for (std::size_t i = 0, n = text().size(); i < n; ++i)
+            if ((static_cast<unsigned char>(text()[i]) & 0xC0) != 0x80) node.value += "\u2022";
+    }
 }
 
 }  // namespace ui

@@ -170,6 +170,7 @@ public:
     void layoutSubviews() override;
     void draw(gfx::Canvas& canvas, const gfx::Rect& rect) override;
     void describeForDump(core::Dictionary& out) const override;
+    void describeAccessibility(AccessibilityNode& node) const override;
 
 protected:
     // The text as drawn: bullets for secure entry.

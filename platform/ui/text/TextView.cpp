@@ -1,5 +1,7 @@
 #include "platform/ui/text/TextView.h"
 
+#include "platform/ui/core/Accessibility.h"
+
 #include "platform/core/objects/NotificationCenter.h"
 #include "platform/ui/nib/Nib.h"
 #include "platform/ui/core/ValueConversions.h"
@@ -129,6 +131,14 @@ void TextView::draw(gfx::Canvas& canvas, const gfx::Rect& rect) {
                         tintColor().value_or(gfx::Color{0, 0.48, 1, 1}).withAlpha(0.3));
     canvas.drawText(text_, {area.minX(), area.minY(), area.width(), size.height}, *font_, textColor_, alignment_,
                     gfx::LineBreakMode::WordWrap, 0);
+}
+
+
+void TextView::describeAccessibility(AccessibilityNode& node) const {
+    node.role = isEditable() ? AccessibilityRole::TextField : AccessibilityRole::Label;
+    node.name = isEditable() ? accessibilityNeighbourLabel(*this) : text();
+    node.value = text();
+    if (isEditable()) node.states |= AccessibilityStateFocusable;
 }
 
 }  // namespace ui

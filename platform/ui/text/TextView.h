@@ -98,6 +98,7 @@ public:
     void touchesEnded(const std::vector<TouchPtr>& touches, const Event& event) override;
     void draw(gfx::Canvas& canvas, const gfx::Rect& rect) override;
     void describeForDump(core::Dictionary& out) const override { out.set("text", text_); }
+    void describeAccessibility(AccessibilityNode& node) const override;
 
 private:
     std::string text_;

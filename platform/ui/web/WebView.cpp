@@ -1,5 +1,7 @@
 #include "platform/ui/web/WebView.h"
 
+#include "platform/ui/core/Accessibility.h"
+
 #include <utility>
 
 #include "platform/core/diagnostics/Log.h"
@@ -485,6 +487,13 @@ void RecordingWebViewEngine::setScriptError(const std::string& script, core::Err
 
 void RecordingWebViewEngine::failLoadOfURL(const core::URL& url, core::ErrorPtr error) {
     failures_.emplace_back(url.absoluteString(), std::move(error));
+}
+
+
+void WebView::describeAccessibility(AccessibilityNode& node) const {
+    node.role = AccessibilityRole::WebDocument;
+    node.name = "Page web";
+    if (isLoading()) node.states |= AccessibilityStateBusy;
 }
 
 void WebView::focusDidChange(bool focused) {

@@ -277,6 +277,7 @@ public:
     void didMoveToWindow() override;
     void draw(gfx::Canvas& canvas, const gfx::Rect& rect) override;
     void describeForDump(core::Dictionary& out) const override;
+    void describeAccessibility(AccessibilityNode& node) const override;
 
 protected:
     void boundsSizeDidChange(gfx::Size oldSize) override;

@@ -12,6 +12,7 @@ core::Ref<ui::BarButtonItem> KRBarButtonItem::barButtonItemWithImageNamed(std::s
     auto button = std::make_shared<ui::Button>();
     button->setImage(image, ui::ControlStateNormal);
     button->addTarget(target, std::move(action), ui::ControlEventTouchUpInside);
+    button->setAccessibilityLabel(BCPictureButtonName(imageName));
     gfx::Size size = image ? image->size() : gfx::Size{0, 0};
     button->setBounds(gfx::Rect{{0, 0}, size});
     return ui::BarButtonItem::withCustomView(button);

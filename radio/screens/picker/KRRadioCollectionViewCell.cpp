@@ -74,6 +74,8 @@ void KRRadioCollectionViewCell::ensureBound() {
 void KRRadioCollectionViewCell::configureForObject(const core::Ref<KRRadio>& radio) {
     ensureBound();
     objectController()->setContent(radio ? core::Value(std::static_pointer_cast<core::Object>(radio)) : core::Value());
+    // Its logo is all it shows: a screen reader says the radio's name.
+    setAccessibilityLabel(radio ? radio->title() : std::string());
     // The binding hands the logo's URL to the image controller, which loads
     // it again into a view that prepareForReuse cleared, even for the URL it
     // showed before (from the memory cache, at once).

@@ -1,0 +1,263 @@
+#include "platform/ui/core/Accessibility.h"
+
+#include <cmath>
+
+#include "platform/core/threads/Clock.h"
+#include "platform/ui/core/Event.h"
+#include "platform/ui/core/View.h"
+#include "platform/ui/core/Window.h"
+
+namespace ui {
+
+namespace {
+
+struct RoleName {
+    AccessibilityRole role;
+    const char* name;
+};
+
+constexpr RoleName kRoleNames[] = {
+    {AccessibilityRole::None, "none"},
+    {AccessibilityRole::Group, "group"},
+    {AccessibilityRole::Button, "button"},
+    {AccessibilityRole::ToggleButton, "toggle button"},
+    {AccessibilityRole::Switch, "switch"},
+    {AccessibilityRole::Label, "label"},
+    {AccessibilityRole::Heading, "heading"},
+    {AccessibilityRole::TextField, "text field"},
+    {AccessibilityRole::PasswordField, "password field"},
+    {AccessibilityRole::Slider, "slider"},
+    {AccessibilityRole::ProgressBar, "progress bar"},
+    {AccessibilityRole::List, "list"},
+    {AccessibilityRole::ListItem, "list item"},
+    {AccessibilityRole::Image, "image"},
+    {AccessibilityRole::TabList, "tab list"},
+    {AccessibilityRole::Tab, "tab"},
+    {AccessibilityRole::ToolBar, "tool bar"},
+    {AccessibilityRole::Alert, "alert"},
+    {AccessibilityRole::Dialog, "dialog"},
+    {AccessibilityRole::WebDocument, "web document"},
+    {AccessibilityRole::Link, "link"},
+};
+
+bool blank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
+
+// Roles that are nothing to a reader without a name: a nameless text, a
+// picture no screen named (decoration), a group of nothing in particular.
+bool needsName(AccessibilityRole role) {
+    return role == AccessibilityRole::Label || role == AccessibilityRole::Heading ||
+           role == AccessibilityRole::Image || role == AccessibilityRole::Group;
+}
+
+struct Builder {
+    const View* focused = nullptr;
+
+    void visit(View& view, AccessibilityNode& parent, bool inRow) {
+        if (view.isHidden() || view.alpha() <= 0.01 || view.isAccessibilityHidden()) return;
+        AccessibilityNode node;
+        node.view = &view;
+        view.describeAccessibility(node);
+        if (!view.accessibilityLabel().empty()) {
+            node.name = view.accessibilityLabel();
+            if (node.role == AccessibilityRole::None) node.role = AccessibilityRole::Group;
+        }
+        if (AccessibilityRole given = accessibilityRoleFromName(view.accessibilityRoleOverride());
+            given != AccessibilityRole::None)
+            node.role = given;
+        bool element = node.role != AccessibilityRole::None && !(needsName(node.role) && blank(node.name));
+        // A row's texts are its name already; its controls stay elements.
+        if (element && inRow && !node.isControl()) element = false;
+        if (element) {
+            node.frame = view.visibleRectInWindow();
+            if (node.frame.isEmpty()) {
+                // Out of sight (scrolled away, clipped): neither it nor what it holds.
+                if (view.clipsToBounds() || !view.accessibilityHasChildren()) return;
+                element = false;
+            }
+        }
+        if (element && node.part == 0 && view.canBecomeFocused()) node.states |= AccessibilityStateFocusable;
+        if (element && &view == focused) node.states |= AccessibilityStateFocused;
+        AccessibilityNode& holder = element ? node : parent;
+        if (!element || view.accessibilityHasChildren()) {
+            bool row = inRow || (element && node.role == AccessibilityRole::ListItem);
+            // A copy: describing never changes the tree, but a view may be
+            // let go of by its superview's list in a layout elsewhere.
+            std::vector<core::Ref<View>> subviews = view.subviews();
+            for (const core::Ref<View>& subview : subviews) visit(*subview, holder, row);
+        }
+        if (element) parent.children.push_back(std::move(node));
+    }
+};
+
+void describeInto(const AccessibilityNode& node, int depth, std::string& out) {
+    out.append(static_cast<std::size_t>(depth) * 2, ' ');
+    out += accessibilityRoleName(node.role);
+    out += " \"" + node.name + "\"";
+    if (!node.value.empty()) out += " [" + node.value + "]";
+    static const std::pair<unsigned, const char*> kStates[] = {
+        {AccessibilityStateFocused, "focused"},   {AccessibilityStateSelected, "selected"},
+        {AccessibilityStateChecked, "checked"},   {AccessibilityStateDisabled, "disabled"},
+        {AccessibilityStateBusy, "busy"},         {AccessibilityStateFocusable, "focusable"}};
+    std::string states;
+    for (const auto& [bit, name] : kStates)
+        if (node.has(bit)) states += (states.empty() ? "" : " ") + std::string(name);
+    if (!states.empty()) out += " {" + states + "}";
+    out += "\n";
+    for (const AccessibilityNode& child : node.children) describeInto(child, depth + 1, out);
+}
+
+}  // namespace
+
+const char* accessibilityRoleName(AccessibilityRole role) {
+    for (const RoleName& entry : kRoleNames)
+        if (entry.role == role) return entry.name;
+    return "none";
+}
+
+AccessibilityRole accessibilityRoleFromName(std::string_view name) {
+    if (name.empty()) return AccessibilityRole::None;
+    for (const RoleName& entry : kRoleNames)
+        if (name == entry.name) return entry.role;
+    return AccessibilityRole::None;
+}
+
+bool AccessibilityNode::isControl() const {
+    switch (role) {
+        case AccessibilityRole::Button:
+        case AccessibilityRole::ToggleButton:
+        case AccessibilityRole::Switch:
+        case AccessibilityRole::TextField:
+        case AccessibilityRole::PasswordField:
+        case AccessibilityRole::Slider:
+        case AccessibilityRole::ListItem:
+        case AccessibilityRole::Tab:
+        case AccessibilityRole::Link:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::vector<const AccessibilityNode*> AccessibilityNode::flatten() const {
+    std::vector<const AccessibilityNode*> all;
+    find([&](const AccessibilityNode& node) {
+        all.push_back(&node);
+        return false;
+    });
+    return all;
+}
+
+std::string AccessibilityNode::describe() const {
+    std::string out;
+    describeInto(*this, 0, out);
+    return out;
+}
+
+AccessibilityNode accessibilityTree(Window& window) {
+    AccessibilityNode root;
+    root.frame = window.bounds();
+    Builder builder;
+    // The keyboard's focus, else the first responder (a field being edited).
+    builder.focused = window.focusedView();
+    if (builder.focused == nullptr) builder.focused = dynamic_cast<const View*>(window.firstResponder());
+    // What is in front and takes the keys (an alert, a sheet) is all a
+    // person can reach: what lies behind it is left out.
+    if (View* front = window.viewTakingKeys()) {
+        builder.visit(*front, root, false);
+        return root;
+    }
+    builder.visit(window, root, false);
+    // The window itself is the root: its own description (none) is not an element.
+    if (root.children.size() == 1 && root.children.front().view == &window) {
+        AccessibilityNode only = std::move(root.children.front());
+        root.children = std::move(only.children);
+    }
+    return root;
+}
+
+AccessibilityNode accessibilityPart(const View& view, int part, AccessibilityRole role, std::string name,
+                                    const gfx::Rect& rectInView) {
+    AccessibilityNode node;
+    node.view = const_cast<View*>(&view);
+    node.part = part;
+    node.role = role;
+    node.name = std::move(name);
+    node.frame = view.convertRectToView(rectInView, nullptr).intersection(view.visibleRectInWindow());
+    return node;
+}
+
+std::string accessibilityTexts(const View& view) {
+    std::string texts;
+    for (const core::Ref<View>& subview : view.subviews()) {
+        if (subview->isHidden() || subview->alpha() <= 0.01 || subview->isAccessibilityHidden()) continue;
+        AccessibilityNode node;
+        subview->describeAccessibility(node);
+        // A control in it is an element of its own, not part of its text.
+        if (node.isControl()) continue;
+        std::string text = !subview->accessibilityLabel().empty() ? subview->accessibilityLabel() : node.name;
+        if ((node.role == AccessibilityRole::Label || node.role == AccessibilityRole::Heading ||
+             !subview->accessibilityLabel().empty()) &&
+            !blank(text)) {
+            texts += (texts.empty() ? "" : ", ") + text;
+        } else if (subview->accessibilityHasChildren()) {
+            std::string inner = accessibilityTexts(*subview);
+            if (!inner.empty()) texts += (texts.empty() ? "" : ", ") + inner;
+        }
+    }
+    return texts;
+}
+
+std::string accessibilityNeighbourLabel(const View& view) {
+    const View* superview = view.superview();
+    // Its neighbours are asked what they are: a control beside it, asking
+    // its own neighbours in turn, is no label and is not asked again.
+    static bool asking = false;
+    if (superview == nullptr || asking) return {};
+    struct Asking {
+        Asking() { asking = true; }
+        ~Asking() { asking = false; }
+    } scope;
+    gfx::Rect frame = view.frame();
+    double middle = frame.midY();
+    const View* best = nullptr;
+    double bestDistance = 0;
+    for (const core::Ref<View>& sibling : superview->subviews()) {
+        if (sibling.get() == &view || sibling->isHidden()) continue;
+        AccessibilityNode node;
+        sibling->describeAccessibility(node);
+        if (node.role != AccessibilityRole::Label || blank(node.name)) continue;
+        gfx::Rect other = sibling->frame();
+        // On the same line, before it; or just above it.
+        double distance = -1;
+        if (other.minY() <= middle && other.maxY() >= middle && other.maxX() <= frame.minX() + 1)
+            distance = frame.minX() - other.maxX();
+        else if (other.maxY() <= frame.minY() + 1 && frame.minY() - other.maxY() < 30 &&
+                 other.minX() < frame.maxX() && other.maxX() > frame.minX())
+            distance = 1000 + frame.minY() - other.maxY();
+        if (distance >= 0 && (best == nullptr || distance < bestDistance)) {
+            best = sibling.get();
+            bestDistance = distance;
+        }
+    }
+    if (best == nullptr) return {};
+    AccessibilityNode node;
+    best->describeAccessibility(node);
+    return node.name;
+}
+
+bool accessibilityActivate(Window& window, const AccessibilityNode& node) {
+    if (node.view == nullptr || node.frame.isEmpty()) return false;
+    core::Ref<core::Object> keep = node.view->ref();
+    if (node.part == 0 && node.view->accessibilityPress()) return true;
+    if (!node.isControl()) return false;
+    // As Return on it does, where the view answers the keyboard.
+    if (node.part == 0 && node.view->activateFromKeyboard()) return true;
+    // As a person's tap at the middle of what shows of it.
+    gfx::Point middle{node.frame.midX(), node.frame.midY()};
+    double now = core::Clock::current()->monotonicSeconds();
+    window.sendTouch(TouchPhase::Began, middle, now);
+    window.sendTouch(TouchPhase::Ended, middle, now + 0.05);
+    return true;
+}
+
+}  // namespace ui

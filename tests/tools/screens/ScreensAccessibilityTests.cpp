@@ -1,0 +1,134 @@
+// Every registered screen in every named state, as the program opens it
+// (its own development server), read as a screen reader is told it
+// (ui::accessibilityTree): every control a person can reach has a name, and
+// no name is English. A screen that is one web page alone is left out (the
+// headless host lays out no page; the window's reading covers it).
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "libs/scenarios/ScreenScenario.h"
+#include "platform/ui/core/Accessibility.h"
+#include "platform/ui/core/View.h"
+#include "platform/ui/core/Window.h"
+#include "tests/support/AccessibleReader.h"
+#include "tests/support/PrivateSessionBus.h"
+#include "tests/support/PrivateXvfb.h"
+#include "tests/support/screens/ScenarioFixture.h"
+
+namespace {
+
+struct ReadScreen {
+    std::string name;
+    std::string state;
+};
+
+std::vector<ReadScreen> everyReadScreen() {
+    std::vector<ReadScreen> all;
+    for (const scenarios::ScreenScenario& scenario : scenarios::all())
+        if (scenario.drawsHeadless)
+            for (const std::string& state : scenario.states) all.push_back({scenario.name, state});
+    return all;
+}
+
+std::string readScreenName(const testing::TestParamInfo<ReadScreen>& info) {
+    std::string name = info.param.name + (info.param.state.empty() ? "" : "_" + info.param.state);
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+class ScreensAccessibility : public testsupport::ScenarioFixture, public testing::WithParamInterface<ReadScreen> {};
+
+TEST_P(ScreensAccessibility, EveryControlHasAFrenchName) {
+    ASSERT_NE(openScenarioAsTheProgramDoes(GetParam().name, GetParam().state), nullptr);
+    // Names do not wait for the data: the screen is read as it shows once
+    // ready, or as it is after a while (a screen waiting for a page).
+    runUntilScenarioReady(10);
+    ui::Window& window = *this->window();
+    window.layoutPass();
+    ui::AccessibilityNode tree = ui::accessibilityTree(window);
+    std::string faults;
+    for (const ui::AccessibilityNode* node : tree.flatten()) {
+        if (!node->view) continue;
+        std::string where = node->view->objectClass().name() + " " +
+                            std::string(ui::accessibilityRoleName(node->role)) + " at " +
+                            std::to_string(static_cast<int>(node->frame.minX())) + "," +
+                            std::to_string(static_cast<int>(node->frame.minY()));
+        if (node->isControl() && node->name.find_first_not_of(" \n") == std::string::npos)
+            faults += "nameless: " + where + "\n";
+        // What the screen names (its controls, its headings); a row's or a
+        // text's name is the data it shows (a song's title may be English).
+        bool named = (node->isControl() && node->role != ui::AccessibilityRole::ListItem) ||
+                     node->role == ui::AccessibilityRole::Heading;
+        if (named && testsupport::looksEnglish(node->name)) faults += "English: \"" + node->name + "\" " + where + "\n";
+    }
+    EXPECT_EQ(faults, "") << tree.describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreensAccessibility, testing::ValuesIn(everyReadScreen()), readScreenName);
+
+}  // namespace
+
+namespace {
+
+// Every screen in every state in the window, as kestrel-screens shows it on
+// a private X server, read over the accessibility bus of a private session
+// bus by kestrel-read-accessible as a screen reader reads it (web pages
+// included: their documents are WebKit's): every control on the bus has a
+// name, none English, none a type name GTK made up.
+std::vector<ReadScreen> everyScreenStateInTheWindow() {
+    std::vector<ReadScreen> all;
+    for (const scenarios::ScreenScenario& scenario : scenarios::all())
+        for (const std::string& state : scenario.states) all.push_back({scenario.name, state});
+    return all;
+}
+
+class ScreensReadAloud : public testing::TestWithParam<ReadScreen> {};
+
+TEST_P(ScreensReadAloud, EveryControlOnTheBusHasAFrenchName) {
+    if (testsupport::rerunUnderPrivateXvfb()) return;
+    if (!testsupport::accessibleReaderProgram()) GTEST_SKIP() << "the accessibility reader was not built";
+    testsupport::PrivateSessionBus bus;
+    if (!bus.isRunning()) GTEST_SKIP() << bus.failure();
+    std::vector<std::string> command{KESTREL_SCREENS_PROGRAM, GetParam().name};
+    if (!GetParam().state.empty()) command.push_back(GetParam().state);
+    command.insert(command.end(), {"--port", "0"});
+    testsupport::AccessibleReader program(command, {{"DBUS_SESSION_BUS_ADDRESS", bus.address()},
+                                                    {"GTK_A11Y", "atspi"},
+                                                    {"GSK_RENDERER", "cairo"},
+                                                    {"GDK_DEBUG", "gl-disable"},
+                                                    {"KESTREL_AUDIO_SINK", "fakesink sync=true"}});
+    ASSERT_TRUE(program.failure().empty()) << program.failure();
+    ASSERT_TRUE(program.waitForLine("kestrel-screens: ready", 60)) << program.output();
+    // The reader is on the same bus (this process's environment).
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+    ::unsetenv("AT_SPI_BUS_ADDRESS");
+    testsupport::AccessibleReader reader(program.pid());
+    std::optional<std::string> line = reader.waitForLine("{\"nodes\"", 60);
+    ASSERT_TRUE(line) << reader.output() << program.output();
+    std::vector<testsupport::AccessibleElement> elements = testsupport::parseAccessibleElements(*line);
+    std::string tree, faults;
+    int controls = 0;
+    for (const auto& e : elements) {
+        tree += std::string(static_cast<std::size_t>(e.depth) * 2, ' ') + e.role + " \"" + e.name + "\"\n";
+        if (testsupport::isControlRole(e.role)) {
+            ++controls;
+            if (!testsupport::isNamed(e.name)) faults += "nameless " + e.role + "\n";
+        }
+        if (e.role != "application" && !e.name.empty() && !testsupport::isNamed(e.name))
+            faults += "a type's name: " + e.role + " \"" + e.name + "\"\n";
+        // The tool names no program (GTK says "Unnamed"); the applications name theirs.
+        if (testsupport::looksEnglish(e.name) && e.role != "list item" && e.role != "label" && e.role != "application")
+            faults += "English: " + e.role + " \"" + e.name + "\"\n";
+    }
+    EXPECT_EQ(faults, "") << tree;
+    EXPECT_GT(elements.size(), 4u) << tree;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreensReadAloud, testing::ValuesIn(everyScreenStateInTheWindow()), readScreenName);
+
+}  // namespace
