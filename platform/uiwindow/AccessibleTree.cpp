@@ -63,9 +63,7 @@ static void kestrel_accessible_node_dispose(GObject* object) {
     G_OBJECT_CLASS(kestrel_accessible_node_parent_class)->dispose(object);
 }
 
-static void kestrel_accessible_node_activate(GtkWidget* widget, const char*, GVariant*) {
-    ui::activateNode(widget);
-}
+static void kestrel_accessible_node_activate(GtkWidget* widget, const char*, GVariant*) { ui::activateNode(widget); }
 
 static void kestrel_accessible_node_class_init(KestrelAccessibleNodeClass* klass) {
     GtkWidgetClass* widgetClass = GTK_WIDGET_CLASS(klass);
@@ -215,8 +213,7 @@ struct AccessibleTree::Native {
         }
         if (fresh || told.value != element.value) {
             // A field's text, a text's whole text, a slider's value in words.
-            gtk_accessible_update_property(accessible, GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, element.value.c_str(),
-                                           -1);
+            gtk_accessible_update_property(accessible, GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, element.value.c_str(), -1);
         }
         if (element.role == AccessibilityRole::Slider || element.role == AccessibilityRole::ProgressBar) {
             if (fresh || told.minimum != element.minimum || told.maximum != element.maximum ||
@@ -393,7 +390,8 @@ AccessibleTree::~AccessibleTree() {
     core::NotificationCenter::defaultCenter().removeObserver(native_->focusChanged);
     if (native_->idle) g_source_remove(native_->idle);
     native_->roots.clear();
-    if (gtk_widget_get_parent(native_->layer)) gtk_overlay_remove_overlay(GTK_OVERLAY(native_->overlay), native_->layer);
+    if (gtk_widget_get_parent(native_->layer))
+        gtk_overlay_remove_overlay(GTK_OVERLAY(native_->overlay), native_->layer);
 }
 
 void AccessibleTree::sync() {
@@ -430,8 +428,8 @@ bool AccessibleTree::activate(void* widget) {
     if (!node || !window || node->view.expired()) return false;
     // The element as the window shows it now.
     AccessibilityNode tree = accessibilityTree(*window);
-    const AccessibilityNode* element = tree.find(
-        [&](const AccessibilityNode& e) { return e.view == node->raw && e.part == node->part; });
+    const AccessibilityNode* element =
+        tree.find([&](const AccessibilityNode& e) { return e.view == node->raw && e.part == node->part; });
     return element && accessibilityActivate(*window, *element);
 }
 

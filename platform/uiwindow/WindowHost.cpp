@@ -337,8 +337,8 @@ WindowHost::WindowHost(ScreenConfiguration screen) : screen_(std::move(screen)) 
 
     // The drawing is no element for a screen reader: the nodes of the
     // accessible tree, laid over it, stand for what it shows.
-    native_->area = GTK_WIDGET(
-        g_object_new(GTK_TYPE_DRAWING_AREA, "accessible-role", GTK_ACCESSIBLE_ROLE_PRESENTATION, nullptr));
+    native_->area =
+        GTK_WIDGET(g_object_new(GTK_TYPE_DRAWING_AREA, "accessible-role", GTK_ACCESSIBLE_ROLE_PRESENTATION, nullptr));
     gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(native_->area), static_cast<int>(screen_.size.width));
     gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(native_->area), static_cast<int>(screen_.size.height));
     gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(native_->area), &Native::draw, native_, nullptr);

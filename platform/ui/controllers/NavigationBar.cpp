@@ -218,7 +218,6 @@ void NavigationBar::describeForDump(core::Dictionary& out) const {
     if (NavigationItem* item = topItem()) out.set("title", item->title());
 }
 
-
 void NavigationBar::describeAccessibility(AccessibilityNode& node) const {
     node.role = AccessibilityRole::ToolBar;
     node.name = "Barre de navigation";

@@ -141,7 +141,6 @@ void ActivityIndicatorView::draw(gfx::Canvas& canvas, const gfx::Rect&) {
 
 void ActivityIndicatorView::describeForDump(core::Dictionary& out) const { out.set("animating", animating_); }
 
-
 void ActivityIndicatorView::describeAccessibility(AccessibilityNode& node) const {
     node.role = AccessibilityRole::ProgressBar;
     node.name = "Chargement";

@@ -97,7 +97,6 @@ void BadgeView::draw(gfx::Canvas& canvas, const gfx::Rect&) {
 
 void BadgeView::describeForDump(core::Dictionary& out) const { out.set("text", text_); }
 
-
 void BadgeView::describeAccessibility(AccessibilityNode& node) const {
     node.role = AccessibilityRole::Label;
     node.name = text();

@@ -215,7 +215,6 @@ void Button::describeForDump(core::Dictionary& out) const {
     if (auto image = currentImage()) out.set("image", nameOfImage(image));
 }
 
-
 void Button::describeAccessibility(AccessibilityNode& node) const {
     Control::describeAccessibility(node);
     node.name = currentTitle();

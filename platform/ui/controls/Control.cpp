@@ -192,7 +192,6 @@ void Control::touchesCancelled(const std::vector<TouchPtr>& touches, const Event
     sendActionsForControlEvents(ControlEventTouchCancel);
 }
 
-
 void Control::describeAccessibility(AccessibilityNode& node) const {
     node.role = AccessibilityRole::Button;
     node.states |= AccessibilityStateFocusable;

@@ -249,7 +249,6 @@ void DatePicker::touchesEnded(const std::vector<TouchPtr>& touches, const Event&
 
 void DatePicker::describeForDump(core::Dictionary& out) const { out.set("date", core::Value(date_)); }
 
-
 void DatePicker::describeAccessibility(AccessibilityNode& node) const {
     Control::describeAccessibility(node);
     node.role = AccessibilityRole::Group;

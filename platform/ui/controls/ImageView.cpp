@@ -100,10 +100,7 @@ void ImageView::describeForDump(core::Dictionary& out) const {
     if (image_) out.set("image", nameOfImage(image_));
 }
 
-
-void ImageView::describeAccessibility(AccessibilityNode& node) const {
-    node.role = AccessibilityRole::Image;
-}
+void ImageView::describeAccessibility(AccessibilityNode& node) const { node.role = AccessibilityRole::Image; }
 
 }  // namespace ui
 

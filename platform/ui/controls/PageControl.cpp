@@ -81,7 +81,6 @@ void PageControl::describeForDump(core::Dictionary& out) const {
     out.set("currentPage", current_);
 }
 
-
 void PageControl::describeAccessibility(AccessibilityNode& node) const {
     Control::describeAccessibility(node);
     node.role = AccessibilityRole::Slider;

@@ -40,7 +40,6 @@ void ProgressView::draw(gfx::Canvas& canvas, const gfx::Rect&) {
 
 void ProgressView::describeForDump(core::Dictionary& out) const { out.set("progress", progress_); }
 
-
 void ProgressView::describeAccessibility(AccessibilityNode& node) const {
     node.role = AccessibilityRole::ProgressBar;
     node.name = "Progression";

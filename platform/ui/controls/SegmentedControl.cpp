@@ -172,7 +172,6 @@ core::Value SegmentedControl::titlesValue() const {
     return core::Value(std::move(titles));
 }
 
-
 void SegmentedControl::describeAccessibility(AccessibilityNode& node) const {
     Control::describeAccessibility(node);
     node.role = AccessibilityRole::TabList;

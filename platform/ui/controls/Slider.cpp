@@ -145,7 +145,6 @@ void Slider::touchesCancelled(const std::vector<TouchPtr>& touches, const Event&
 
 void Slider::describeForDump(core::Dictionary& out) const { out.set("value", value_); }
 
-
 void Slider::describeAccessibility(AccessibilityNode& node) const {
     Control::describeAccessibility(node);
     node.role = AccessibilityRole::Slider;

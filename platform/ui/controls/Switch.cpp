@@ -48,7 +48,6 @@ void Switch::touchesEnded(const std::vector<TouchPtr>& touches, const Event& eve
 
 void Switch::describeForDump(core::Dictionary& out) const { out.set("on", on_); }
 
-
 void Switch::describeAccessibility(AccessibilityNode& node) const {
     Control::describeAccessibility(node);
     node.role = AccessibilityRole::Switch;

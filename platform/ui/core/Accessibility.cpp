@@ -45,8 +45,8 @@ bool blank(const std::string& text) { return text.find_first_not_of(" \t\r\n") =
 // Roles that are nothing to a reader without a name: a nameless text, a
 // picture no screen named (decoration), a group of nothing in particular.
 bool needsName(AccessibilityRole role) {
-    return role == AccessibilityRole::Label || role == AccessibilityRole::Heading ||
-           role == AccessibilityRole::Image || role == AccessibilityRole::Group;
+    return role == AccessibilityRole::Label || role == AccessibilityRole::Heading || role == AccessibilityRole::Image ||
+           role == AccessibilityRole::Group;
 }
 
 struct Builder {
@@ -95,9 +95,9 @@ void describeInto(const AccessibilityNode& node, int depth, std::string& out) {
     out += " \"" + node.name + "\"";
     if (!node.value.empty()) out += " [" + node.value + "]";
     static const std::pair<unsigned, const char*> kStates[] = {
-        {AccessibilityStateFocused, "focused"},   {AccessibilityStateSelected, "selected"},
-        {AccessibilityStateChecked, "checked"},   {AccessibilityStateDisabled, "disabled"},
-        {AccessibilityStateBusy, "busy"},         {AccessibilityStateFocusable, "focusable"}};
+        {AccessibilityStateFocused, "focused"}, {AccessibilityStateSelected, "selected"},
+        {AccessibilityStateChecked, "checked"}, {AccessibilityStateDisabled, "disabled"},
+        {AccessibilityStateBusy, "busy"},       {AccessibilityStateFocusable, "focusable"}};
     std::string states;
     for (const auto& [bit, name] : kStates)
         if (node.has(bit)) states += (states.empty() ? "" : " ") + std::string(name);
@@ -231,8 +231,8 @@ std::string accessibilityNeighbourLabel(const View& view) {
         double distance = -1;
         if (other.minY() <= middle && other.maxY() >= middle && other.maxX() <= frame.minX() + 1)
             distance = frame.minX() - other.maxX();
-        else if (other.maxY() <= frame.minY() + 1 && frame.minY() - other.maxY() < 30 &&
-                 other.minX() < frame.maxX() && other.maxX() > frame.minX())
+        else if (other.maxY() <= frame.minY() + 1 && frame.minY() - other.maxY() < 30 && other.minX() < frame.maxX() &&
+                 other.maxX() > frame.minX())
             distance = 1000 + frame.minY() - other.maxY();
         if (distance >= 0 && (best == nullptr || distance < bestDistance)) {
             best = sibling.get();

@@ -134,7 +134,8 @@ void View::setHidden(bool hidden) {
     if (hidden == isHidden()) return;
     willChangeValueForKey("hidden");
     layer_->setHidden(hidden);
-    didChangeValueForKey("hidden");    if (window_ != nullptr) window_->noteAccessibilityTreeChange();
+    didChangeValueForKey("hidden");
+    if (window_ != nullptr) window_->noteAccessibilityTreeChange();
 }
 
 void View::setBackgroundColor(std::optional<gfx::Color> color) {

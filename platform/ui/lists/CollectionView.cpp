@@ -384,10 +384,7 @@ void CollectionView::touchesCancelled(const std::vector<TouchPtr>&, const Event&
     touched_.reset();
 }
 
-
-void CollectionView::describeAccessibility(AccessibilityNode& node) const {
-    node.role = AccessibilityRole::List;
-}
+void CollectionView::describeAccessibility(AccessibilityNode& node) const { node.role = AccessibilityRole::List; }
 
 }  // namespace ui
 

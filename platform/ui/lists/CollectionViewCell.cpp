@@ -64,7 +64,6 @@ void CollectionViewCell::layoutSubviews() {
     if (selectedBackgroundView_) selectedBackgroundView_->setFrame(bounds());
 }
 
-
 void CollectionViewCell::describeAccessibility(AccessibilityNode& node) const {
     node.role = AccessibilityRole::ListItem;
     node.name = accessibilityTexts(*this);

@@ -1041,10 +1041,7 @@ void TableView::commitDeleteFromButton(core::Object* sender) {
         }
 }
 
-
-void TableView::describeAccessibility(AccessibilityNode& node) const {
-    node.role = AccessibilityRole::List;
-}
+void TableView::describeAccessibility(AccessibilityNode& node) const { node.role = AccessibilityRole::List; }
 
 }  // namespace ui
 

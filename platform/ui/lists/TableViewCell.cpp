@@ -230,7 +230,6 @@ void TableViewCell::draw(gfx::Canvas& canvas, const gfx::Rect& rect) {
     }
 }
 
-
 void TableViewCell::describeAccessibility(AccessibilityNode& node) const {
     node.role = AccessibilityRole::ListItem;
     node.name = accessibilityTexts(*this);

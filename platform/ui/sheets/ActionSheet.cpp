@@ -167,7 +167,6 @@ void ActionSheet::finish(long index, bool runBlock) {
 
 void ActionSheet::describeForDump(core::Dictionary& out) const { out.set("title", title_); }
 
-
 void ActionSheet::describeAccessibility(AccessibilityNode& node) const {
     node.role = AccessibilityRole::Dialog;
     node.name = title().empty() ? "Actions" : title();

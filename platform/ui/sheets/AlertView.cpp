@@ -194,7 +194,6 @@ void AlertView::describeForDump(core::Dictionary& out) const {
     out.set("text", message_);
 }
 
-
 void AlertView::describeAccessibility(AccessibilityNode& node) const {
     node.role = AccessibilityRole::Alert;
     node.name = title().empty() ? message() : title();

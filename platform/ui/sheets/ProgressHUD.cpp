@@ -255,7 +255,6 @@ void ProgressHUD::describeForDump(core::Dictionary& out) const {
     out.set("details", detailsText_);
 }
 
-
 void ProgressHUD::describeAccessibility(AccessibilityNode& node) const {
     node.role = AccessibilityRole::Alert;
     node.name = labelText().empty() ? (detailsLabelText().empty() ? "Chargement" : detailsLabelText()) : labelText();

@@ -129,7 +129,6 @@ void Label::draw(gfx::Canvas& canvas, const gfx::Rect& rect) {
 
 void Label::describeForDump(core::Dictionary& out) const { out.set("text", text_); }
 
-
 void Label::describeAccessibility(AccessibilityNode& node) const {
     node.role = AccessibilityRole::Label;
     node.name = text();

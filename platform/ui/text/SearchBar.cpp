@@ -203,7 +203,6 @@ void SearchBar::describeForDump(core::Dictionary& out) const {
     if (!placeholder().empty()) out.set("placeholder", placeholder());
 }
 
-
 void SearchBar::describeAccessibility(AccessibilityNode& node) const {
     node.role = AccessibilityRole::Group;
     node.name = "Recherche";

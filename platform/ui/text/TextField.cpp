@@ -354,7 +354,6 @@ void TextField::describeForDump(core::Dictionary& out) const {
     if (editing_.isAllSelected()) out.set("selection", "all");
 }
 
-
 void TextField::describeAccessibility(AccessibilityNode& node) const {
     Control::describeAccessibility(node);
     node.states &= ~AccessibilityStateSelected;

@@ -133,7 +133,6 @@ void TextView::draw(gfx::Canvas& canvas, const gfx::Rect& rect) {
                     gfx::LineBreakMode::WordWrap, 0);
 }
 
-
 void TextView::describeAccessibility(AccessibilityNode& node) const {
     node.role = isEditable() ? AccessibilityRole::TextField : AccessibilityRole::Label;
     node.name = isEditable() ? accessibilityNeighbourLabel(*this) : text();

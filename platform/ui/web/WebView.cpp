@@ -489,7 +489,6 @@ void RecordingWebViewEngine::failLoadOfURL(const core::URL& url, core::ErrorPtr 
     failures_.emplace_back(url.absoluteString(), std::move(error));
 }
 
-
 void WebView::describeAccessibility(AccessibilityNode& node) const {
     node.role = AccessibilityRole::WebDocument;
     node.name = "Page web";

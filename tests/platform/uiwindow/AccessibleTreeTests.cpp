@@ -113,9 +113,14 @@ TEST(AccessibleTreeTest, AReaderReadsTheViewsPressesAButtonAndHearsTheFocusMove)
     SCOPED_TRACE(describe(elements));
 
     // GTK 4.8 tells a switch as a check box, a text field as text.
-    for (auto [name, role] : {std::pair{"Réglages", "label"}, {"Envoyer", "push button"}, {"Lecture", "push button"},
-                              {"Notifications", "label"}, {"Notifications", "check box"}, {"Volume", "slider"},
-                              {"Adresse e-mail", "text"}, {"Mot de passe", "text"}})
+    for (auto [name, role] : {std::pair{"Réglages", "label"},
+                              {"Envoyer", "push button"},
+                              {"Lecture", "push button"},
+                              {"Notifications", "label"},
+                              {"Notifications", "check box"},
+                              {"Volume", "slider"},
+                              {"Adresse e-mail", "text"},
+                              {"Mot de passe", "text"}})
         EXPECT_NE(named(elements, name, role), nullptr) << role << " " << name;
     const testsupport::AccessibleElement* toggle = named(elements, "Notifications", "check box");
     ASSERT_NE(toggle, nullptr);

@@ -85,10 +85,10 @@ void dump(AtspiAccessible* node, int depth, std::string& out, int& elements) {
            ",\"description\":" + jsonText(description) + ",\"states\":[";
     if (AtspiStateSet* states = atspi_accessible_get_state_set(node)) {
         static const std::pair<AtspiStateType, const char*> kStates[] = {
-            {ATSPI_STATE_FOCUSED, "focused"},     {ATSPI_STATE_FOCUSABLE, "focusable"},
-            {ATSPI_STATE_SELECTED, "selected"},   {ATSPI_STATE_CHECKED, "checked"},
-            {ATSPI_STATE_PRESSED, "pressed"},     {ATSPI_STATE_SENSITIVE, "sensitive"},
-            {ATSPI_STATE_BUSY, "busy"},           {ATSPI_STATE_SHOWING, "showing"},
+            {ATSPI_STATE_FOCUSED, "focused"},   {ATSPI_STATE_FOCUSABLE, "focusable"},
+            {ATSPI_STATE_SELECTED, "selected"}, {ATSPI_STATE_CHECKED, "checked"},
+            {ATSPI_STATE_PRESSED, "pressed"},   {ATSPI_STATE_SENSITIVE, "sensitive"},
+            {ATSPI_STATE_BUSY, "busy"},         {ATSPI_STATE_SHOWING, "showing"},
             {ATSPI_STATE_VISIBLE, "visible"}};
         bool first = true;
         for (const auto& [state, text] : kStates) {
@@ -132,7 +132,8 @@ void dump(AtspiAccessible* node, int depth, std::string& out, int& elements) {
 
 AtspiAccessible* findNamed(AtspiAccessible* node, const std::string& wanted, int depth = 0) {
     if (depth > 60) return nullptr;
-    if (owned(atspi_accessible_get_name(node, nullptr)) == wanted) return static_cast<AtspiAccessible*>(g_object_ref(node));
+    if (owned(atspi_accessible_get_name(node, nullptr)) == wanted)
+        return static_cast<AtspiAccessible*>(g_object_ref(node));
     int count = atspi_accessible_get_child_count(node, nullptr);
     for (int i = 0; i < count; ++i) {
         AtspiAccessible* child = atspi_accessible_get_child_at_index(node, i, nullptr);
@@ -191,8 +192,9 @@ int main(int argc, char** argv) {
         } else if (arg == "--wait-focus" && value) {
             options.waitFocus = value, ++i;
         } else {
-            std::fprintf(stderr, "usage: kestrel-read-accessible --pid PID [--timeout S] [--press NAME] "
-                                 "[--wait-focus NAME]\n");
+            std::fprintf(stderr,
+                         "usage: kestrel-read-accessible --pid PID [--timeout S] [--press NAME] "
+                         "[--wait-focus NAME]\n");
             return 2;
         }
     }
