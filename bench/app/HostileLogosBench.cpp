@@ -95,11 +95,17 @@ double residentMB(long pid) {
     return m.application.residentMB + m.web.residentMB + m.network.residentMB;
 }
 
-Figures runWith(fixtureserver::FixtureServer& server, const std::string& program, const std::vector<std::string>& logos) {
+Figures runWith(fixtureserver::FixtureServer& server, const std::string& program,
+                const std::vector<std::string>& logos) {
     server.clearAnswers();
     server.clearRequests();
-    server.answer("/radio/api/get_radio.json/",
-                  Answer{.contentType = "application/json", .body = benchsupport::radiosAnswer(kRadios)});
+    // The listing names its logos by whole addresses, as the service does.
+    std::string listing = benchsupport::radiosAnswer(kRadios);
+    const std::string relative = R"("media":"/media/)";
+    const std::string whole = R"("media":")" + server.baseURL() + "/media/";
+    for (auto at = listing.find(relative); at != std::string::npos; at = listing.find(relative, at + whole.size()))
+        listing.replace(at, relative.size(), whole);
+    server.answer("/radio/api/get_radio.json/", Answer{.contentType = "application/json", .body = std::move(listing)});
     for (int i = 0; i < kRadios; ++i)
         server.answer("/media/radio-" + std::to_string(i + 1) + ".png",
                       Answer{.contentType = "image/png", .body = logos[static_cast<std::size_t>(i)]});
@@ -170,18 +176,20 @@ int main(int argc, char** argv) {
     std::printf("kestrel-radio, a list of %d radios, logos asked for: ordinary %d, hostile %d\n", kRadios,
                 base.logosAsked, hostileRun.logosAsked);
     const double added = hostileRun.peakMB - base.peakMB;
-    std::printf("peak resident: ordinary %.0f MB, hostile %.0f MB, added %.0f MB (aim <= %.0f MB)  %s\n", base.peakMB,
-                hostileRun.peakMB, added, kAimPeakMB,
-                verdict(base.peakMB > 0 && hostileRun.peakMB > 0 && added <= kAimPeakMB &&
-                        hostileRun.logosAsked >= kRadios));
+    std::printf(
+        "peak resident: ordinary %.0f MB, hostile %.0f MB, added %.0f MB (aim <= %.0f MB)  %s\n", base.peakMB,
+        hostileRun.peakMB, added, kAimPeakMB,
+        verdict(base.peakMB > 0 && hostileRun.peakMB > 0 && added <= kAimPeakMB && hostileRun.logosAsked >= kRadios));
     const double over = hostileRun.afterMB - base.afterMB;
-    std::printf("resident %.0f s after the logos, list shown: ordinary %.0f MB, hostile %.0f MB, over %.0f MB "
-                "(aim <= %.0f MB)  %s\n",
-                kSettleSeconds, base.afterMB, hostileRun.afterMB, over, kAimAfterMB,
-                verdict(base.afterMB > 0 && hostileRun.afterMB > 0 && over <= kAimAfterMB));
-    std::printf("answer to a second launch while the logos decode: ordinary %.2f s, hostile %.2f s (aim <= %.0f s)  "
-                "%s\n",
-                base.answerSeconds, hostileRun.answerSeconds, kAimAnswerSeconds,
-                verdict(hostileRun.answerSeconds >= 0 && hostileRun.answerSeconds <= kAimAnswerSeconds));
+    std::printf(
+        "resident %.0f s after the logos, list shown: ordinary %.0f MB, hostile %.0f MB, over %.0f MB "
+        "(aim <= %.0f MB)  %s\n",
+        kSettleSeconds, base.afterMB, hostileRun.afterMB, over, kAimAfterMB,
+        verdict(base.afterMB > 0 && hostileRun.afterMB > 0 && over <= kAimAfterMB));
+    std::printf(
+        "answer to a second launch while the logos decode: ordinary %.2f s, hostile %.2f s (aim <= %.0f s)  "
+        "%s\n",
+        base.answerSeconds, hostileRun.answerSeconds, kAimAnswerSeconds,
+        verdict(hostileRun.answerSeconds >= 0 && hostileRun.answerSeconds <= kAimAnswerSeconds));
     return 0;
 }
