@@ -898,7 +898,11 @@ std::optional<gfx::Rect> WebKitWebViewEngine::placedFrame() const {
 void WebKitWebViewEngine::loadHTMLString(const std::string& html, const core::URL& baseURL) {
     if (!native_->view) return failWithoutWebKit();
     pendingURI_ = baseURL.isEmpty() ? "about:blank" : baseURL.absoluteString();
-    webkit().webkit_web_view_load_html(asWebView(native_->view), html.c_str(),
+    // Frames kept out by the page's own policy: the engine checks it before
+    // it asks for a frame, so no frame's answer (a redirect the engine does
+    // not put to the navigation policy) can reach it.
+    const std::string page = webView_.keepsFramesOut() ? ui::WebView::htmlKeepingFramesOut(html) : html;
+    webkit().webkit_web_view_load_html(asWebView(native_->view), page.c_str(),
                                        baseURL.isEmpty() ? nullptr : baseURL.absoluteString().c_str());
 }
 

@@ -41,12 +41,12 @@ std::vector<AccessibleElement> parseAccessibleElements(const std::string& line) 
 
 bool looksEnglish(std::string_view name) {
     // Words of English that a French screen never shows (none that French
-    // shares: "page", "image", "volume", "menu", "radio" are both).
+    // shares: "page", "image", "volume", "menu", "radio", "pause" are both).
     static const char* const kWords[] = {
-        "back",    "cancel", "done",    "play",     "pause",    "share",   "search", "settings", "close",
-        "edit",    "delete", "loading", "previous", "next",     "login",   "sign",   "password", "username",
-        "profile", "home",   "more",    "button",   "untitled", "unnamed", "the",    "and",      "your",
-        "open",    "save",   "send",    "screen",   "list",     "welcome", "error",  "retry"};
+        "back",   "cancel",  "done",     "play",     "share",   "search", "settings", "close",    "edit",
+        "delete", "loading", "previous", "next",     "login",   "sign",   "password", "username", "profile",
+        "home",   "more",    "button",   "untitled", "unnamed", "the",    "and",      "your",     "open",
+        "save",   "send",    "screen",   "list",     "welcome", "error",  "retry"};
     std::string word;
     auto check = [&] {
         bool english = false;

@@ -152,8 +152,11 @@ void BCDetailsArticleViewController::didLosePage(ui::WebView&, const core::Error
     readAgainButton_->setHidden(false);
 }
 
+// The page read again after its engine ended loads without its frames: a
+// frame (an external paragraph's) may be what ended it, and would again.
 void BCDetailsArticleViewController::readAgain(core::Object*) {
     readAgainButton_->setHidden(true);
+    webView_->setKeepsFramesOut(true);
     setDataState(ui::ContentStateData, false);
     loadPage();
 }

@@ -2,6 +2,8 @@
 
 #include "platform/ui/core/Accessibility.h"
 
+#include <algorithm>
+#include <cctype>
 #include <utility>
 
 #include "platform/core/diagnostics/Log.h"
@@ -88,6 +90,30 @@ WebViewEngine& WebView::engine() {
         if (!engine_) engine_ = std::make_unique<RecordingWebViewEngine>(*this);
     }
     return *engine_;
+}
+
+std::string WebView::htmlKeepingFramesOut(const std::string& html) {
+    static const std::string policy =
+        "<meta http-equiv=\"Content-Security-Policy\" content=\"frame-src 'none'; object-src 'none'\">";
+    // A policy in the markup counts from where it stands: it goes before
+    // anything of the page, in its head when it has one, after its doctype
+    // otherwise (a page without one would turn to the old rendering).
+    std::string lower(html.size(), '\0');
+    std::transform(html.begin(), html.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    auto after = [&](const std::string& tag) -> std::size_t {
+        for (std::size_t at = lower.find(tag); at != std::string::npos; at = lower.find(tag, at + 1)) {
+            char next = at + tag.size() < lower.size() ? lower[at + tag.size()] : '\0';
+            if (next != '>' && next != ' ' && next != '\t' && next != '\n' && next != '\r' && next != '/') continue;
+            std::size_t end = lower.find('>', at);
+            return end == std::string::npos ? std::string::npos : end + 1;
+        }
+        return std::string::npos;
+    };
+    std::size_t at = after("<head");
+    if (at == std::string::npos) at = after("<!doctype");
+    if (at == std::string::npos) at = 0;
+    return html.substr(0, at) + policy + html.substr(at);
 }
 
 void WebView::loadHTMLString(const std::string& html, const core::URL& baseURL) {
@@ -506,6 +532,7 @@ CORE_DEFINE_CLASS(ui::WebView, ui::View, [](core::ClassBuilder<ui::WebView>& c) 
     c.property("scalesPageToFit", &WebView::scalesPageToFit, &WebView::setScalesPageToFit);
     c.property("keepsPageInPlace", &WebView::keepsPageInPlace, &WebView::setKeepsPageInPlace);
     c.property("keepsPageOnItsHost", &WebView::keepsPageOnItsHost, &WebView::setKeepsPageOnItsHost);
+    c.property("keepsFramesOut", &WebView::keepsFramesOut, &WebView::setKeepsFramesOut);
     c.property("loading", &WebView::isLoading);
     c.property("canGoBack", &WebView::canGoBack);
     c.property("scrollView", &WebView::scrollView);

@@ -188,6 +188,18 @@ public:
     bool keepsPageOnItsHost() const { return keepsPageOnItsHost_; }
     void setKeepsPageOnItsHost(bool keeps) { keepsPageOnItsHost_ = keeps; }
 
+    // Off by default. On, a page given as HTML from then on loads without
+    // its frames: no frame (iframe, object) loads a document, so a frame
+    // whose address would end the engine (a redirect to a local file) is
+    // never asked for; the rest of the page shows. For reading a page again
+    // after its engine ended.
+    bool keepsFramesOut() const { return keepsFramesOut_; }
+    void setKeepsFramesOut(bool keeps) { keepsFramesOut_ = keeps; }
+    // `html` with a content security policy that lets no frame load
+    // (placed at the start of its head); what an engine loads when the web
+    // view keeps frames out.
+    static std::string htmlKeepingFramesOut(const std::string& html);
+
     // Whether `url` is of the web (http, https): the addresses whose answer
     // an engine asks about, and the only ones a redirect may lead to.
     static bool isWebAddress(const core::URL& url);
@@ -292,6 +304,7 @@ private:
     std::unique_ptr<WebViewEngine> engine_;
     bool keepsPageInPlace_ = false;
     bool keepsPageOnItsHost_ = false;
+    bool keepsFramesOut_ = false;
     // Until the main frame commits: the web view's own load or a person's
     // click is under way (it and its redirects may go to another host).
     bool ownOrPersonsLoadPending_ = false;

@@ -148,10 +148,10 @@ void KRMenuViewController::viewDidLoad() {
         table->setBackgroundColor(kr_menuItemNormalBackgroundColor());
     }
     if (auto header = headerView()) {
-        auto button = std::make_shared<ui::Button>(header->bounds());
-        button->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
-        button->addTarget(shared_from_this(), "showProfile:", ui::ControlEventTouchUpInside);
-        header->addSubview(button);
+        headerButton_ = std::make_shared<ui::Button>(header->bounds());
+        headerButton_->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+        headerButton_->addTarget(shared_from_this(), "showProfile:", ui::ControlEventTouchUpInside);
+        header->addSubview(headerButton_);
     }
     updateHeader();
     auto& bar = searchBar();
@@ -176,6 +176,13 @@ void KRMenuViewController::updateHeader() {
         subtitle->setFont(kr_bookFontWith(12));
         subtitle->setTextColor(kr_menuItemTextColor());
         subtitle->setText(user ? localized("Voir mon profil") : localized("à Kestrel Radio"));
+    }
+    // The button over the header is what a screen reader meets: it says
+    // what the header says.
+    if (headerButton_) {
+        std::string name = user ? user->nameDescription() + " " + localized("Voir mon profil")
+                                : localized("Connectez-vous") + " " + localized("à Kestrel Radio");
+        headerButton_->setAccessibilityLabel(std::move(name));
     }
 }
 

@@ -32,6 +32,10 @@
 #include "platform/ui/core/View.h"
 #include "radio/screens/shell/KRMenuViewControllerDelegate.h"
 
+namespace ui {
+class Button;
+}
+
 class BCInstance;
 class BCInstanceRemoteArrayController;
 class BCThema;
@@ -126,6 +130,8 @@ private:
 
     std::weak_ptr<KRMenuViewControllerDelegate> delegate_;
     core::Ref<ui::SearchBar> searchBar_;
+    // The header's whole area, which opens the profile; read as the header's text.
+    core::Ref<ui::Button> headerButton_;
     core::Ref<DODTableViewController> tableController_;
     core::Ref<KRRadioRemoteArrayController> radios_;
     core::Ref<KRRadioPlayerController> radioPlayerController_;

@@ -551,3 +551,33 @@ TEST_F(WebViewTest, WhatIsPresentedOverThePageCoversIt) {
 }  // namespace uitest
 
 CORE_DEFINE_CLASS(uitest::WebJournal, core::Object)
+
+// The policy that keeps frames out stands before anything of the page: at
+// the start of its head, after its doctype when it has no head (a page
+// keeps its rendering), at the start otherwise; the page is otherwise as
+// given.
+struct FramesKeptOutCase {
+    std::string html;
+    std::string before;
+};
+
+class HTMLKeepingFramesOutTest : public testing::TestWithParam<FramesKeptOutCase> {};
+
+TEST_P(HTMLKeepingFramesOutTest, PutsThePolicyBeforeThePage) {
+    const std::string policy =
+        "<meta http-equiv=\"Content-Security-Policy\" content=\"frame-src 'none'; object-src 'none'\">";
+    const auto& param = GetParam();
+    std::string html = ui::WebView::htmlKeepingFramesOut(param.html);
+    ASSERT_EQ(html.substr(0, param.before.size()), param.before);
+    EXPECT_EQ(html.substr(param.before.size(), policy.size()), policy);
+    EXPECT_EQ(html.substr(0, param.before.size()) + html.substr(param.before.size() + policy.size()), param.html);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, HTMLKeepingFramesOutTest,
+    testing::Values(
+        FramesKeptOutCase{"<!DOCTYPE html><html><HEAD lang=fr><title>t</title></head><body><iframe src=x></iframe>",
+                          "<!DOCTYPE html><html><HEAD lang=fr>"},
+        FramesKeptOutCase{"<!doctype html>\n<header></header><p>a</p>", "<!doctype html>"},
+        FramesKeptOutCase{"<html><body><p>article</p><iframe src='/jump'></iframe></body></html>", ""},
+        FramesKeptOutCase{"", ""}));

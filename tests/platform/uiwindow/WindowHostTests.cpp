@@ -1486,9 +1486,10 @@ TEST(WindowHostTest, AnArticleKeptInPlaceStaysWhateverItsRefreshEndsIn) {
 // A frame whose address answers with a redirect to a file: the page is
 // read on, or, where the web engine ends all the same (WebKit asks nothing
 // about that redirect), its web view tells the delegate the page is lost,
-// in a French sentence, and the next page shows. Where the process ends
-// after a page showed, likewise.
-TEST(WindowHostTest, AFramesRedirectToAFileLeavesTheArticleReadableOrSaysItIsLost) {
+// in a French sentence, and the same page read again with its frames kept
+// out shows its text without the engine ending again. Where the process
+// ends after a page showed, the page given again shows.
+TEST(WindowHostTest, AFramesRedirectToAFileLeavesTheArticleReadable) {
     if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
     if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
     testsupport::FixtureServer server;
@@ -1498,6 +1499,7 @@ TEST(WindowHostTest, AFramesRedirectToAFileLeavesTheArticleReadableOrSaysItIsLos
     auto window = showWindowFor(controller);
     ASSERT_TRUE(showsWithTheWebEngineStarted(host));
     const std::string article = "<html><body><p>article</p></body></html>";
+    const std::string framed = "<html><body><p>article</p><iframe src='/jump'></iframe></body></html>";
     const std::string lost = "lost La page web s\u2019est arr\u00eat\u00e9e.";
     for (bool kept : {true, false}) {
         SCOPED_TRACE(kept ? "a page kept in place" : "a page not kept in place");
@@ -1505,8 +1507,7 @@ TEST(WindowHostTest, AFramesRedirectToAFileLeavesTheArticleReadableOrSaysItIsLos
         auto delegate = std::make_shared<ArticleLikeDelegate>();
         auto web = addWebView(*controller->view(), delegate);
         web->setKeepsPageInPlace(kept);
-        web->loadHTMLString("<html><body><p>article</p><iframe src='/jump'></iframe></body></html>",
-                            *core::URL::parse(server.url("/article")));
+        web->loadHTMLString(framed, *core::URL::parse(server.url("/article")));
         if (!webPageEnded(*delegate)) {
             std::printf("web engine unavailable: the page did not load within 30 s\n");
             GTEST_SKIP() << "the web engine could not start";
@@ -1521,11 +1522,25 @@ TEST(WindowHostTest, AFramesRedirectToAFileLeavesTheArticleReadableOrSaysItIsLos
             [&] { return log.contains("refused a redirect to file:///etc/passwd") || ended(); }, 30))
             << log.text() << testing::PrintToString(delegate->calls);
         if (ended()) {
+            // Read again with its frames kept out, the same page shows and
+            // its engine stays: the frame is never asked for.
             ASSERT_TRUE(testsupport::runUntil([&] { return !web->isLoading(); }, 30));
             int finished = delegate->finished;
-            web->loadHTMLString(article, *core::URL::parse(server.url("/article")));
+            std::size_t before = delegate->calls.size();
+            auto jumps = [&] {
+                auto requests = server.requests();
+                return std::count_if(requests.begin(), requests.end(),
+                                     [](const auto& request) { return request.path == "/jump"; });
+            };
+            auto served = jumps();
+            web->setKeepsFramesOut(true);
+            web->loadHTMLString(framed, *core::URL::parse(server.url("/article")));
             ASSERT_TRUE(testsupport::runUntil([&] { return delegate->finished == finished + 1; }, 30))
                 << testing::PrintToString(delegate->calls);
+            EXPECT_EQ(shownText(*web), "article");
+            EXPECT_EQ(jumps(), served);
+            for (std::size_t i = before; i < delegate->calls.size(); ++i)
+                EXPECT_NE(delegate->calls[i].rfind("lost ", 0), 0u) << delegate->calls[i];
         }
         EXPECT_EQ(shownText(*web), "article");
         web->removeFromSuperview();

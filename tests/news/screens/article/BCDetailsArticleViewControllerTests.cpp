@@ -381,6 +381,7 @@ TEST_F(BCDetailsArticleTest, APageTheEngineLostSaysSoAndCanBeReadAgain) {
     ASSERT_TRUE(runUntil([&] { return page->isPageLoaded(); }));
     const std::string html = engine().html();
     std::size_t loads = engine().loadedURLs().size();
+    EXPECT_FALSE(page->webView()->keepsFramesOut());
     engine().processEnds();
     EXPECT_EQ(page->dataState(), ui::ContentStateError);
     EXPECT_EQ(page->errorLabel()->text(), "L’article s’est arrêté en cours d’affichage.");
@@ -392,6 +393,8 @@ TEST_F(BCDetailsArticleTest, APageTheEngineLostSaysSoAndCanBeReadAgain) {
     EXPECT_EQ(page->dataState(), ui::ContentStateData);
     EXPECT_EQ(engine().html(), html);
     EXPECT_EQ(engine().loadedURLs().size(), loads + 1);
+    // Read again without its frames: a frame may be what ended the engine.
+    EXPECT_TRUE(page->webView()->keepsFramesOut());
     EXPECT_TRUE(page->readAgainButton()->isHidden());
 }
 
