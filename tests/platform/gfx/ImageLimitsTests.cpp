@@ -73,7 +73,8 @@ TEST_P(DeclaredChunkTest, IsRefusedBeforeAnyReaderTakesItsLength) {
     ASSERT_EQ(bytes.size(), 57u);
     testsupport::LogCapture log;
     EXPECT_EQ(Image::fromData(bytes.data(), bytes.size()), nullptr);
-    EXPECT_EQ(log.count("a chunk declares 2147483647 bytes, more than the 12 that follow it"), 1u) << log.text();
+    EXPECT_EQ(log.count("damaged PNG: a chunk declares 2147483647 bytes, more than the 12 that follow it"), 1u)
+        << log.text();
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, DeclaredChunkTest,
