@@ -467,6 +467,7 @@ struct PNGState {
     PNGHeader header;
     int width = 0;  // the pixels given
     int height = 0;
+    bool reduced = false;
     std::vector<std::uint8_t> row;      // RGBA bytes, for a reduced picture
     std::vector<std::uint32_t> pixels;  // the row premultiplied
     std::optional<BoxReducer> reducer;
@@ -530,53 +531,54 @@ void pngReadHeader(PNGState* s) {
     png_set_add_alpha(s->png, 0xff, PNG_FILLER_AFTER);
 }
 
-// The picture (reduced or whole) in `out`, or why there is none.
-Refusal runPNG(PNGState* s, std::vector<std::uint32_t>& out) {
-    s->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, s, pngError, pngWarning);
-    if (!s->png) return Refusal::damaged("PNG", "out of memory");
-    if (setjmp(s->jump)) {
-        png_destroy_read_struct(&s->png, &s->info, nullptr);
-        return s->refusal;
-    }
-    s->info = png_create_info_struct(s->png);
-    if (!s->info) png_error(s->png, "out of memory");
-    pngReadHeader(s);
+// Sets the size given; refuses a decode that would allocate more than
+// allowed, and a large picture whose image data does not fill its rows.
+void pngCheckBudget(PNGState* s) {
     const PNGHeader& h = s->header;
     reducedSize(h.width, h.height, s->limits, s->width, s->height);
-    const bool reduced = std::uint64_t(s->width) != h.width || std::uint64_t(s->height) != h.height;
+    s->reduced = std::uint64_t(s->width) != h.width || std::uint64_t(s->height) != h.height;
     // What the decode allocates: the pixels given; for a reduced picture its
     // sums (four words a pixel, of a row or of all rows when interlaced)
     // and a row of the file's in bytes and in words; libpng's two rows of
     // the file (at most eight bytes a pixel).
     const std::uint64_t bytes =
         std::uint64_t(s->width) * s->height * 4 + h.width * 16 +
-        (reduced ? std::uint64_t(s->width) * (h.interlaced ? s->height : 1) * 16 + h.width * 8 : 0);
+        (s->reduced ? std::uint64_t(s->width) * (h.interlaced ? s->height : 1) * 16 + h.width * 8 : 0);
     if (bytes > s->limits.maxDecodedBytes)
         pngRefuse(s, Refusal::overBudget("PNG", h.width, h.height, bytes, s->limits.maxDecodedBytes));
-    if (!reduced && bytes > PNGCheckedAbove) {
+    if (!s->reduced && bytes > PNGCheckedAbove) {
         bool late = false;
         if (!pngImageDataFillsItsRows(s->data, s->length, h, s->deadline, late)) {
             if (late) pngCheckClock(s);
             pngRefuse(s, Refusal::unfilled("PNG", h.width, h.height));
         }
     }
-    const int passes = png_set_interlace_handling(s->png);
-    png_read_update_info(s->png, s->info);
-    if (png_get_rowbytes(s->png, s->info) != std::size_t(h.width) * 4) png_error(s->png, "unexpected row size");
-    const png_uint_32 sourceWidth = png_uint_32(h.width), sourceHeight = png_uint_32(h.height);
+}
+
+// Allocates the picture given: the file's size in `out`, or a reduced
+// picture's row and sums.
+void pngAllocate(PNGState* s, std::vector<std::uint32_t>& out, bool inPasses) {
+    const auto sourceWidth = std::size_t(s->header.width), sourceHeight = std::size_t(s->header.height);
     bool allocated = true;
     try {
-        if (reduced) {
-            s->row.resize(std::size_t(sourceWidth) * 4);
+        if (s->reduced) {
+            s->row.resize(sourceWidth * 4);
             s->pixels.resize(sourceWidth);
-            s->reducer.emplace(int(sourceWidth), int(sourceHeight), s->width, s->height, passes > 1, out);
+            s->reducer.emplace(int(sourceWidth), int(sourceHeight), s->width, s->height, inPasses, out);
         } else {
-            out.resize(std::size_t(sourceWidth) * sourceHeight);
+            out.resize(sourceWidth * sourceHeight);
         }
     } catch (const std::bad_alloc&) {
         allocated = false;
     }
     if (!allocated) png_error(s->png, "out of memory");
+}
+
+// The one row reader of the whole picture and of the reduced one: each row
+// of each pass straight into the picture's memory, or through `row` into
+// the reducer; the clock looked at every PixelsBetweenClockLooks pixels.
+void pngReadRows(PNGState* s, std::vector<std::uint32_t>& out, int passes) {
+    const auto sourceWidth = png_uint_32(s->header.width), sourceHeight = png_uint_32(s->header.height);
     const std::uint32_t rowsBetweenLooks =
         std::max<std::uint32_t>(1, std::uint32_t(PixelsBetweenClockLooks / std::max<png_uint_32>(sourceWidth, 1)));
     for (int pass = 0; pass < passes; ++pass) {
@@ -585,7 +587,7 @@ Refusal runPNG(PNGState* s, std::vector<std::uint32_t>& out) {
         const int columnStep = passes > 1 ? Adam7ColumnStep[pass] : 1;
         for (png_uint_32 y = 0; y < sourceHeight; ++y) {
             if (y % rowsBetweenLooks == 0) pngCheckClock(s);
-            if (!reduced) {
+            if (!s->reduced) {
                 // Straight into the picture's own memory (4 bytes a pixel, as
                 // the ARGB words): an interlaced file's passes fill their
                 // pixels of the row and leave the others.
@@ -602,8 +604,27 @@ Refusal runPNG(PNGState* s, std::vector<std::uint32_t>& out) {
             s->reducer->addRow(int(y), s->pixels.data(), firstColumn, columnStep);
         }
     }
+}
+
+// The picture (reduced or whole) in `out`, or why there is none.
+Refusal runPNG(PNGState* s, std::vector<std::uint32_t>& out) {
+    s->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, s, pngError, pngWarning);
+    if (!s->png) return Refusal::damaged("PNG", "out of memory");
+    if (setjmp(s->jump)) {
+        png_destroy_read_struct(&s->png, &s->info, nullptr);
+        return s->refusal;
+    }
+    s->info = png_create_info_struct(s->png);
+    if (!s->info) png_error(s->png, "out of memory");
+    pngReadHeader(s);
+    pngCheckBudget(s);
+    const int passes = png_set_interlace_handling(s->png);
+    png_read_update_info(s->png, s->info);
+    if (png_get_rowbytes(s->png, s->info) != std::size_t(s->header.width) * 4) png_error(s->png, "unexpected row size");
+    pngAllocate(s, out, passes > 1);
+    pngReadRows(s, out, passes);
     png_destroy_read_struct(&s->png, &s->info, nullptr);
-    if (reduced) {
+    if (s->reduced) {
         s->reducer->finish();
     } else {
         for (std::uint32_t& pixel : out) {
