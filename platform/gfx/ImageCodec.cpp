@@ -65,32 +65,32 @@ public:
         Damaged,           // what the reader, or a limit on its way, stopped at
     };
 
-    static Refusal tooLarge(const char* format, std::uint64_t width, std::uint64_t height) {
-        return make(Kind::TooLarge, format, width, height);
+    static Refusal tooLarge(const char* codec, std::uint64_t width, std::uint64_t height) {
+        return make(Kind::TooLarge, codec, width, height);
     }
     // `bytes` of `counted` ("bytes", "bytes of image data").
-    static Refusal tooShort(const char* format, std::uint64_t width, std::uint64_t height, std::uint64_t bytes,
+    static Refusal tooShort(const char* codec, std::uint64_t width, std::uint64_t height, std::uint64_t bytes,
                             const char* counted) {
-        Refusal r = make(Kind::TooShort, format, width, height, bytes);
+        Refusal r = make(Kind::TooShort, codec, width, height, bytes);
         r.counted_ = counted;
         return r;
     }
-    static Refusal unfilled(const char* format, std::uint64_t width, std::uint64_t height) {
-        return make(Kind::Unfilled, format, width, height);
+    static Refusal unfilled(const char* codec, std::uint64_t width, std::uint64_t height) {
+        return make(Kind::Unfilled, codec, width, height);
     }
-    static Refusal overBudget(const char* format, std::uint64_t width, std::uint64_t height, std::uint64_t bytes,
+    static Refusal overBudget(const char* codec, std::uint64_t width, std::uint64_t height, std::uint64_t bytes,
                               std::uint64_t allowed) {
-        return make(Kind::OverBudget, format, width, height, bytes, allowed);
+        return make(Kind::OverBudget, codec, width, height, bytes, allowed);
     }
-    static Refusal overSharedBudget(const char* format, std::uint64_t width, std::uint64_t height,
+    static Refusal overSharedBudget(const char* codec, std::uint64_t width, std::uint64_t height,
                                     std::uint64_t allowed) {
-        return make(Kind::OverSharedBudget, format, width, height, 0, allowed);
+        return make(Kind::OverSharedBudget, codec, width, height, 0, allowed);
     }
-    static Refusal chunkPastTheEnd(const char* format, std::uint64_t declared, std::uint64_t following) {
-        return make(Kind::ChunkPastTheEnd, format, 0, 0, declared, following);
+    static Refusal chunkPastTheEnd(const char* codec, std::uint64_t declared, std::uint64_t following) {
+        return make(Kind::ChunkPastTheEnd, codec, 0, 0, declared, following);
     }
-    [[gnu::format(printf, 2, 3)]] static Refusal damaged(const char* format, const char* reason, ...) {
-        Refusal r = make(Kind::Damaged, format, 0, 0);
+    [[gnu::format(printf, 2, 3)]] static Refusal damaged(const char* codec, const char* reason, ...) {
+        Refusal r = make(Kind::Damaged, codec, 0, 0);
         va_list arguments;
         va_start(arguments, reason);
         std::vsnprintf(r.reason_, sizeof r.reason_, reason, arguments);
@@ -101,38 +101,38 @@ public:
     explicit operator bool() const { return kind_ != Kind::None; }
 
     std::string message() const {
-        const std::string format = format_;
+        const std::string codec = codec_;
         const std::string size = std::to_string(width_) + "x" + std::to_string(height_) + " pixels";
         switch (kind_) {
             case Kind::None:
                 return {};
             case Kind::TooLarge:
-                return format + " of " + size + " is larger than allowed";
+                return codec + " of " + size + " is larger than allowed";
             case Kind::TooShort:
-                return "truncated " + format + ": " + std::to_string(bytes_) + " " + counted_ + " cannot hold " + size;
+                return "truncated " + codec + ": " + std::to_string(bytes_) + " " + counted_ + " cannot hold " + size;
             case Kind::Unfilled:
-                return "truncated " + format + ": its image data does not fill " + size;
+                return "truncated " + codec + ": its image data does not fill " + size;
             case Kind::OverBudget:
-                return format + " of " + size + " would take " + std::to_string(bytes_) + " bytes, more than the " +
+                return codec + " of " + size + " would take " + std::to_string(bytes_) + " bytes, more than the " +
                        std::to_string(allowed_) + " allowed";
             case Kind::OverSharedBudget:
-                return format + " of " + size + " would hold more coefficients than all decodes together may (" +
+                return codec + " of " + size + " would hold more coefficients than all decodes together may (" +
                        std::to_string(allowed_) + " bytes)";
             case Kind::ChunkPastTheEnd:
-                return "damaged " + format + ": a chunk declares " + std::to_string(bytes_) + " bytes, more than the " +
+                return "damaged " + codec + ": a chunk declares " + std::to_string(bytes_) + " bytes, more than the " +
                        std::to_string(allowed_) + " that follow it";
             case Kind::Damaged:
-                return "truncated or damaged " + format + ": " + reason_;
+                return "truncated or damaged " + codec + ": " + reason_;
         }
         return {};
     }
 
 private:
-    static Refusal make(Kind kind, const char* format, std::uint64_t width, std::uint64_t height,
+    static Refusal make(Kind kind, const char* codec, std::uint64_t width, std::uint64_t height,
                         std::uint64_t bytes = 0, std::uint64_t allowed = 0) {
         Refusal r;
         r.kind_ = kind;
-        r.format_ = format;
+        r.codec_ = codec;
         r.width_ = width;
         r.height_ = height;
         r.bytes_ = bytes;
@@ -141,7 +141,7 @@ private:
     }
 
     Kind kind_ = Kind::None;
-    const char* format_ = "";  // "PNG" or "JPEG"
+    const char* codec_ = "";   // "PNG" or "JPEG"
     std::uint64_t width_ = 0;  // the size the file declares
     std::uint64_t height_ = 0;
     std::uint64_t bytes_ = 0;  // the data's, or what the decode would take
