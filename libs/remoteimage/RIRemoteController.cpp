@@ -54,26 +54,33 @@ core::ObservationContext loadingContext() {
 
 }  // namespace
 
-struct RIRemoteController::NetworkLoad {
+struct RIRemoteController::SharedLoad {
     core::URL url;
     core::Ref<RIDiskImageCache> disk;
-    // Until the body has come.
+    // While the body downloads.
     core::Ref<net::HTTPFetcher> fetcher;
     // The controllers waiting, each until it leaves or is shown the picture.
     std::vector<RIRemoteController*> waiting;
-    // Every controller left: a decode still queued does not run.
+    // Every controller left: a read or decode still queued does not run.
     std::shared_ptr<std::atomic<bool>> abandoned = std::make_shared<std::atomic<bool>>(false);
 };
 
 namespace {
 
-// The downloads under way by URL and disk cache (main thread); the load's
-// type, the controller's own, is named where it is used.
-using NetworkLoadKey = std::pair<std::string, const RIDiskImageCache*>;
+// The loads under way by URL and disk cache (main thread); the load's type,
+// the controller's own, is named where it is used.
+using LoadKey = std::pair<std::string, const RIDiskImageCache*>;
 template <class Load>
-std::map<NetworkLoadKey, std::shared_ptr<Load>>& networkLoads() {
-    static auto* loads = new std::map<NetworkLoadKey, std::shared_ptr<Load>>;
+std::map<LoadKey, std::shared_ptr<Load>>& sharedLoads() {
+    static auto* loads = new std::map<LoadKey, std::shared_ptr<Load>>;
     return *loads;
+}
+
+template <class Load>
+void forgetLoad(const std::shared_ptr<Load>& load) {
+    auto& loads = sharedLoads<Load>();
+    auto found = loads.find({load->url.absoluteString(), load->disk.get()});
+    if (found != loads.end() && found->second == load) loads.erase(found);
 }
 
 }  // namespace
@@ -84,7 +91,7 @@ RIRemoteController::~RIRemoteController() {
     // Queued operations are dropped; one already running holds the
     // controller only weakly, so it ends without touching it.
     cancellations_->fetch_add(1);
-    leaveNetworkLoad();
+    leaveLoad();
 }
 
 // ---- URL -------------------------------------------------------------------
@@ -140,14 +147,7 @@ void RIRemoteController::setUrl(const core::Value& newValue) {
         shownImage_ = image;
         return;
     }
-    // A download under way is joined before the disk is read: its picture
-    // may be written there already, not yet shown.
-    if (joinNetworkLoad(target)) return;
-    if (diskImageCache()->hasImageForURL(target)) {
-        loadFromDisk(target, shown);
-    } else {
-        loadFromNetwork(target);
-    }
+    startLoad(target);
 }
 
 std::string RIRemoteController::urlString() const {
@@ -170,7 +170,7 @@ bool RIRemoteController::isCurrentURL(const core::URL& url) const {
 void RIRemoteController::cancelLoad() {
     CORE_CHECK_THREAD(threadChecker_);
     cancellations_->fetch_add(1);
-    leaveNetworkLoad();
+    leaveLoad();
     setHttpFetcher(nullptr);
     setLoading(false);
 }
@@ -196,62 +196,100 @@ void RIRemoteController::loadFromDisk(const core::URL& url, gfx::Size shownPixel
             if (image) {
                 self->finishLoad(url, image, animated);
             } else if (cancellations->load() == ticket && self->isCurrentURL(url)) {
-                self->loadFromNetwork(url);
+                self->startLoad(url);
             }
         });
     });
 }
 
-bool RIRemoteController::joinNetworkLoad(const core::URL& url) {
+bool RIRemoteController::joinLoad(const core::URL& url) {
     CORE_CHECK_THREAD(threadChecker_);
-    auto& loads = networkLoads<NetworkLoad>();
+    auto& loads = sharedLoads<SharedLoad>();
     auto found = loads.find({url.absoluteString(), diskImageCache().get()});
     if (found == loads.end()) return false;
-    networkLoad_ = found->second;
-    networkLoad_->waiting.push_back(this);
-    setHttpFetcher(networkLoad_->fetcher);
+    load_ = found->second;
+    load_->waiting.push_back(this);
+    setHttpFetcher(load_->fetcher);
     setLoading(true);
     return true;
 }
 
-void RIRemoteController::leaveNetworkLoad() {
+void RIRemoteController::leaveLoad() {
     CORE_CHECK_THREAD(threadChecker_);
-    if (!networkLoad_) return;
-    auto load = std::move(networkLoad_);
+    if (!load_) return;
+    auto load = std::move(load_);
     std::erase(load->waiting, this);
     if (!load->waiting.empty()) return;
-    // Nobody waits any more: the download stops, a decode still queued
-    // does not run, and the next controller asking starts afresh.
+    // Nobody waits any more: the download stops, a read or decode still
+    // queued does not run, and the next controller asking starts afresh.
     load->abandoned->store(true);
     if (load->fetcher) load->fetcher->stopFetching();
-    auto& loads = networkLoads<NetworkLoad>();
-    auto found = loads.find({load->url.absoluteString(), load->disk.get()});
-    if (found != loads.end() && found->second == load) loads.erase(found);
+    forgetLoad(load);
 }
 
-void RIRemoteController::loadFromNetwork(const core::URL& url) {
+void RIRemoteController::startLoad(const core::URL& url) {
     CORE_CHECK_THREAD(threadChecker_);
-    if (joinNetworkLoad(url)) return;
-    auto request = net::URLRequest::requestWithURL(url);
-    auto load = std::make_shared<NetworkLoad>();
+    // A load under way is joined before the disk is looked at: its picture
+    // may be written there already, not yet shown.
+    if (joinLoad(url)) return;
+    auto load = std::make_shared<SharedLoad>();
     load->url = url;
     load->disk = diskImageCache();
-    load->fetcher = net::HTTPFetcher::fetcherWithRequest(*request);
-    // A body that begins as no picture the decoding reads (a GIF, an error
-    // page) is not downloaded further.
-    load->fetcher->setFirstBytesCheck(
-        RIImageDecoding::SignatureLength,
-        [](const std::uint8_t* bytes, std::size_t count) { return RIImageDecoding::looksLikeImage(bytes, count); });
-    networkLoads<NetworkLoad>()[{url.absoluteString(), load->disk.get()}] = load;
-    joinNetworkLoad(url);  // the load just listed
-    std::weak_ptr<NetworkLoad> weak = load;
-    load->fetcher->beginFetch([weak](core::Data body, core::ErrorPtr error) {
-        if (auto shared = weak.lock()) networkLoadDidFetch(shared, std::move(body), std::move(error));
+    sharedLoads<SharedLoad>()[{url.absoluteString(), load->disk.get()}] = load;
+    joinLoad(url);  // the load just listed
+    if (load->disk->hasImageForURL(url))
+        readFromDisk(load);
+    else
+        fetch(load);
+}
+
+gfx::Size RIRemoteController::largestShownPixels(const SharedLoad& load) {
+    // The file's own size when one of them shows a picture's own pixels.
+    gfx::Size largest;
+    for (const RIRemoteController* waiting : load.waiting) {
+        const gfx::Size size = waiting->shownPixels();
+        if (size.width < 1 || size.height < 1) return {};
+        largest = {std::max(largest.width, size.width), std::max(largest.height, size.height)};
+    }
+    return largest;
+}
+
+void RIRemoteController::readFromDisk(const std::shared_ptr<SharedLoad>& load) {
+    const gfx::Size shown = largestShownPixels(*load);
+    auto abandoned = load->abandoned;
+    load->waiting.front()->opQueue().async([=] {
+        if (abandoned->load()) return;  // every controller left while it was queued
+        gfx::ImagePtr image = load->disk->imageForURL(load->url, shown);
+        // A stored file that does not decode (damaged, or written by an
+        // older version that kept any body) is removed and the image is
+        // fetched again, instead of showing nothing until its expiry.
+        if (!image) load->disk->removeImageForURL(load->url);
+        core::DispatchQueue::main().async([=] {
+            if (image)
+                finishSharedLoad(load, image, false);
+            else if (!load->waiting.empty())
+                fetch(load);
+        });
     });
 }
 
-void RIRemoteController::networkLoadDidFetch(const std::shared_ptr<NetworkLoad>& load, core::Data body,
-                                             core::ErrorPtr error) {
+void RIRemoteController::fetch(const std::shared_ptr<SharedLoad>& load) {
+    auto request = net::URLRequest::requestWithURL(load->url);
+    load->fetcher = net::HTTPFetcher::fetcherWithRequest(*request);
+    // A body that begins as no picture the decoding reads (a GIF, an error
+    // page) is not downloaded further.
+    load->fetcher->setFirstBytesCheck(RIImageDecoding::SignatureLength,
+                                      [](const std::uint8_t* bytes, std::size_t count) {
+                                          return RIImageDecoding::looksLikeImage(bytes, count);
+                                      });
+    for (RIRemoteController* waiting : load->waiting) waiting->setHttpFetcher(load->fetcher);
+    std::weak_ptr<SharedLoad> weak = load;
+    load->fetcher->beginFetch([weak](core::Data body, core::ErrorPtr error) {
+        if (auto shared = weak.lock()) didFetch(shared, std::move(body), std::move(error));
+    });
+}
+
+void RIRemoteController::didFetch(const std::shared_ptr<SharedLoad>& load, core::Data body, core::ErrorPtr error) {
     const core::URL url = load->url;
     const double refusalLifetime =
         load->fetcher ? answerLifetime(load->fetcher->responseHeaders()) : MemoryCacheLifetime;
@@ -265,33 +303,21 @@ void RIRemoteController::networkLoadDidFetch(const std::shared_ptr<NetworkLoad>&
         // picture, as a body that does not decode.
         CORE_LOG("no image in the answer for %@", url.absoluteString());
         refuse();
-        return finishNetworkLoad(load, nullptr);
+        return finishSharedLoad(load, nullptr, true);
     }
     if (error || load->waiting.empty()) {
         // The views keep what they showed; nothing is logged or retried.
-        auto& loads = networkLoads<NetworkLoad>();
-        auto found = loads.find({url.absoluteString(), load->disk.get()});
-        if (found != loads.end() && found->second == load) loads.erase(found);
+        forgetLoad(load);
         auto waiting = std::move(load->waiting);
         for (RIRemoteController* controller : waiting) {
-            controller->networkLoad_.reset();
+            controller->load_.reset();
             controller->setLoading(false);
         }
         return;
     }
-    // One decode for every view waiting: at the largest of their sizes (the
-    // file's own when one of them shows a picture's own pixels).
-    gfx::Size shown;
-    for (RIRemoteController* waiting : load->waiting) {
-        const gfx::Size size = waiting->shownPixels();
-        if (size.width < 1 || size.height < 1) {
-            shown = {};
-            break;
-        }
-        shown = {std::max(shown.width, size.width), std::max(shown.height, size.height)};
-    }
+    // One decode for every view waiting, at the largest of their sizes.
+    const gfx::Size shown = largestShownPixels(*load);
     auto abandoned = load->abandoned;
-    auto disk = load->disk;
     auto data = std::make_shared<core::Data>(std::move(body));
     load->waiting.front()->opQueue().async([=] {
         if (abandoned->load()) return;  // every controller left while it was queued
@@ -302,30 +328,30 @@ void RIRemoteController::networkLoadDidFetch(const std::shared_ptr<NetworkLoad>&
         // file would otherwise stand for the image until its expiry,
         // and the network would never be asked again.
         core::ErrorPtr writeError;
-        if (image && !disk->setImageData(*data, url, core::Date::now().addingSeconds(DiskCacheLifetime), &writeError))
+        if (image &&
+            !load->disk->setImageData(*data, url, core::Date::now().addingSeconds(DiskCacheLifetime), &writeError))
             CORE_LOG("failed to cache image: %@", writeError ? writeError->localizedDescription() : "");
         core::DispatchQueue::main().async([=] {
             if (!image) refuse();
-            finishNetworkLoad(load, image);
+            finishSharedLoad(load, image, true);
         });
     });
 }
 
-void RIRemoteController::finishNetworkLoad(const std::shared_ptr<NetworkLoad>& load, gfx::ImagePtr image) {
+void RIRemoteController::finishSharedLoad(const std::shared_ptr<SharedLoad>& load, gfx::ImagePtr image,
+                                          bool fromNetwork) {
     // The image is right for its URL whoever still waits, so the memory
     // cache keeps it.
     RIInMemoryImageCache::sharedCache()->setImage(image, load->url,
                                                   core::Date::now().addingSeconds(MemoryCacheLifetime));
-    auto& loads = networkLoads<NetworkLoad>();
-    auto found = loads.find({load->url.absoluteString(), load->disk.get()});
-    if (found != loads.end() && found->second == load) loads.erase(found);
+    forgetLoad(load);
     // Held while they are shown the picture, which may lead any of them to
     // another URL or away.
     std::vector<core::Ref<RIRemoteController>> waiting;
     for (RIRemoteController* controller : load->waiting)
         waiting.push_back(std::static_pointer_cast<RIRemoteController>(controller->ref()));
     load->waiting.clear();
-    for (const auto& controller : waiting) controller->networkLoad_.reset();
+    for (const auto& controller : waiting) controller->load_.reset();
     for (const auto& controller : waiting) {
         // A view grown since the decode began has its picture decoded again
         // from the disk at its own size.
@@ -335,7 +361,7 @@ void RIRemoteController::finishNetworkLoad(const std::shared_ptr<NetworkLoad>& l
             controller->loadFromDisk(load->url, shown);
             continue;
         }
-        controller->showLoaded(load->url, image, true);
+        controller->showLoaded(load->url, image, fromNetwork || !controller->animateRemoteFetchOnly_);
     }
 }
 

@@ -123,35 +123,40 @@ TEST_F(ShownSizeTest, AViewThatShowsThePicturesOwnPixelsGetsThemAll) {
     EXPECT_EQ(image->scale(), 1);
 }
 
-// Rows asking for one new picture at the same moment: one download, one
-// decode, for the largest of their views (the others take it, as they take
+// Rows asking for one picture at the same moment: one download (or disk
+// read), one decode, for the largest of their views (the others take it, as they take
 // a larger picture from the memory cache).
 TEST_F(ShownSizeTest, ViewsAskingForOnePictureAtOnceShareOneDownloadAndOneDecode) {
     struct Rows {
         const char* name;
         std::vector<gfx::Size> views;
+        bool onDisk;
         int pixelWidth;
     };
     const Rows cases[] = {
-        {"four rows alike", {{40, 30}, {40, 30}, {40, 30}, {40, 30}}, 80},
-        {"a small row and a large one", {{40, 30}, {200, 150}}, 400},
+        {"four rows alike", {{40, 30}, {40, 30}, {40, 30}, {40, 30}}, false, 80},
+        {"a small row and a large one", {{40, 30}, {200, 150}}, false, 400},
+        {"four rows alike, from the disk", {{40, 30}, {40, 30}, {40, 30}, {40, 30}}, true, 80},
     };
     for (const Rows& c : cases) {
         SCOPED_TRACE(c.name);
         RIInMemoryImageCache::sharedCache()->purge();
-        const std::string path = std::string("/logo/") + std::to_string(c.views.size());
-        auto picture = serve(path, sampleimages::jpeg(800, 600));
+        const std::string path = "/logo/" + std::to_string(&c - cases);
+        const core::Data file = sampleimages::jpeg(800, 600);
+        auto picture = serve(path, file);
+        if (c.onDisk)
+            RIDiskImageCache::sharedCache()->setImageData(file, picture, core::Date::now().addingSeconds(60));
         const std::size_t before = server.requestCount();
         std::vector<core::Ref<RIRemoteController>> rows;
         for (gfx::Size size : c.views) rows.push_back(controllerFor(size, ui::ContentMode::ScaleAspectFill));
         for (const auto& row : rows) row->setUrl(core::Value(picture));
         ASSERT_TRUE(testsupport::runUntil(
             [&] { return std::none_of(rows.begin(), rows.end(), [](const auto& row) { return row->loading(); }); }));
-        EXPECT_EQ(server.requestCount() - before, 1u);
+        EXPECT_EQ(server.requestCount() - before, c.onDisk ? 0u : 1u);
         const gfx::ImagePtr shown = rows.front()->imageView()->image();
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown->pixelWidth(), c.pixelWidth);
-        for (const auto& row : rows) EXPECT_EQ(row->imageView()->image(), shown) << "decoded once";
+        for (const auto& row : rows) EXPECT_TRUE(row->imageView()->image() == shown) << "decoded once";
     }
 }
 
