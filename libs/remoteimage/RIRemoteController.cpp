@@ -278,10 +278,9 @@ void RIRemoteController::fetch(const std::shared_ptr<SharedLoad>& load) {
     load->fetcher = net::HTTPFetcher::fetcherWithRequest(*request);
     // A body that begins as no picture the decoding reads (a GIF, an error
     // page) is not downloaded further.
-    load->fetcher->setFirstBytesCheck(RIImageDecoding::SignatureLength,
-                                      [](const std::uint8_t* bytes, std::size_t count) {
-                                          return RIImageDecoding::looksLikeImage(bytes, count);
-                                      });
+    load->fetcher->setFirstBytesCheck(
+        RIImageDecoding::SignatureLength,
+        [](const std::uint8_t* bytes, std::size_t count) { return RIImageDecoding::looksLikeImage(bytes, count); });
     for (RIRemoteController* waiting : load->waiting) waiting->setHttpFetcher(load->fetcher);
     std::weak_ptr<SharedLoad> weak = load;
     load->fetcher->beginFetch([weak](core::Data body, core::ErrorPtr error) {

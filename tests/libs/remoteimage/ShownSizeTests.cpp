@@ -144,8 +144,7 @@ TEST_F(ShownSizeTest, ViewsAskingForOnePictureAtOnceShareOneDownloadAndOneDecode
         const std::string path = "/logo/" + std::to_string(&c - cases);
         const core::Data file = sampleimages::jpeg(800, 600);
         auto picture = serve(path, file);
-        if (c.onDisk)
-            RIDiskImageCache::sharedCache()->setImageData(file, picture, core::Date::now().addingSeconds(60));
+        if (c.onDisk) RIDiskImageCache::sharedCache()->setImageData(file, picture, core::Date::now().addingSeconds(60));
         const std::size_t before = server.requestCount();
         std::vector<core::Ref<RIRemoteController>> rows;
         for (gfx::Size size : c.views) rows.push_back(controllerFor(size, ui::ContentMode::ScaleAspectFill));
