@@ -1,7 +1,9 @@
 #pragma once
 // gfx::Image: an immutable picture. Pixels are 32-bit premultiplied ARGB in
 // native byte order (the layout Cairo draws from), rows packed with no
-// padding; the size in points is the size in pixels divided by the scale.
+// padding. The size in points is given at its making (the pixels divided by
+// the scale; a file's own size for a picture reduced to the size shown) and
+// kept by every picture made from it.
 //
 // Files are decoded by libpng and libjpeg-turbo. A file that is truncated,
 // is no image, or declares more than `MaxPixels` pixels gives no image (null)
