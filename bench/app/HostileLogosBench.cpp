@@ -15,10 +15,11 @@
 // shows (its first logo asked for, the launch's advertisement gone), the
 // pointer over the window, Home puts the keyboard on the strip's first logo
 // and Right walks it to the last, one logo at a time, each step waiting
-// (at most kStepSeconds) for the logo it brings into sight to be asked for;
-// right after the last step, with the logos still decoding, the menu button
-// is clicked and the menu closed again by the same button, kClicks times;
-// then the menu's first news row ("À la une") is clicked, which leaves the
+// for the logo it brings into sight to be asked for (pressing Right again
+// after a second, kMostPresses times at most, the last wait kStepSeconds);
+// every kClickEvery logos, right after the last one was asked for (its
+// decode under way), the menu button is clicked and the menu closed again
+// by the same button (the keyboard stays on the strip); then the menu's first news row ("À la une") is clicked, which leaves the
 // home for the news, and the program is left alone kAfterSeconds.
 // It prints:
 //   - how many of the 20 logos the radio asked the server for (aim: all);
@@ -40,9 +41,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
-#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -72,8 +71,9 @@ constexpr double kAimPeakMB = 100;
 constexpr double kAimAfterMB = 20;
 constexpr double kAimAnswerSeconds = 1;
 constexpr double kAfterSeconds = 60;
-constexpr double kStepSeconds = 10;
-constexpr int kClicks = 3;
+constexpr double kStepSeconds = 5;
+constexpr int kClickEvery = 5;
+constexpr int kMostPresses = 4;
 
 // Where the radio's window shows what the bench clicks (window
 // coordinates of the 375 x 667 window): the menu button in the navigation
@@ -122,12 +122,13 @@ struct Figures {
     double peakMB = -1;
     double listPeakMB = -1;  // the peak until the list is left
     double afterMB = -1;
-    double afterWebMB = -1;  // of it, WebKit's processes'
+    double afterWebMB = -1;     // of it, WebKit's processes'
     double answerSeconds = -1;  // the longest click's; -1 when one went unanswered
     double clickProcessorSeconds = -1;
-    int logosAsked = 0;     // distinct logos
-    int logoRequests = 0;   // every request of a logo
-    std::string trouble;    // what went wrong, for the report
+    int clicks = 0;
+    int logosAsked = 0;    // distinct logos
+    int logoRequests = 0;  // every request of a logo
+    std::string trouble;   // what went wrong, for the report
 };
 
 // The logos asked for: the numbers N of /media/radio-N.png, and how many
@@ -193,8 +194,8 @@ public:
                     attributes.width >= kWindowWidth) {
                     window_ = id;
                     ::Window child = 0;
-                    XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &origin_.x,
-                                          &origin_.y, &child);
+                    XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &origin_.x, &origin_.y,
+                                          &child);
                     return true;
                 }
             }
@@ -322,27 +323,44 @@ bool drive(fixtureserver::FixtureServer& server, long pid, const std::string& lo
         figures.trouble = "the strip of radios never showed";
         return false;
     }
-    waitUntil([&] { return fileHas(log, "ad interstitial: dismissed") || fileHas(log, "ad interstitial: fail"); },
-              30);
+    waitUntil([&] { return fileHas(log, "ad interstitial: dismissed") || fileHas(log, "ad interstitial: fail"); }, 30);
     window.waitForStillBar(0.5, 10);
 
-    // The strip walked logo by logo, from the keyboard.
+    // The strip walked logo by logo, from the keyboard; every kClickEvery
+    // logos, right after the last one was asked for (its decode under way),
+    // the menu opened and closed again by clicks on its button, which
+    // leave the keyboard on the strip.
+    double processor = 0;
+    figures.answerSeconds = 0;
+    auto clicks = [&] {
+        const double before = processorSeconds(pid);
+        for (Point at : {kMenuButton, kMenuButtonAside}) {
+            double seconds = window.timedClick(at);
+            if (figures.answerSeconds >= 0)
+                figures.answerSeconds = seconds < 0 ? -1 : std::max(figures.answerSeconds, seconds);
+            ++figures.clicks;
+            window.waitForStillBar(0.3, 10);
+        }
+        processor += processorSeconds(pid) - before;
+        // The open menu took the keyboard off the strip: Down gives it back
+        // to the strip's first logo in sight.
+        window.key("Down");
+    };
     window.pointTo(kRestingPointer);
     window.key("Home");
     for (int logo = 2; logo <= kRadios; ++logo) {
-        window.key("Right");
-        waitUntil([&] { return logosAsked(server).count(logo) > 0; }, kStepSeconds);
+        // Right until the logo is asked for: after the menu the keyboard
+        // is back a logo or two before where it was.
+        auto asked = [&] { return logosAsked(server).count(logo) > 0; };
+        for (int press = 0; press < kMostPresses && !asked(); ++press) {
+            window.key("Right");
+            waitUntil(asked, press + 1 < kMostPresses ? 1.0 : kStepSeconds);
+        }
+        if (logo % kClickEvery == 0) clicks();
     }
-
-    // Clicks while the logos decode: the menu opened, then closed.
-    const double processorBefore = processorSeconds(pid);
-    figures.answerSeconds = 0;
-    for (int i = 0; i < kClicks * 2 && figures.answerSeconds >= 0; ++i) {
-        double seconds = window.timedClick(i % 2 == 0 ? kMenuButton : kMenuButtonAside);
-        figures.answerSeconds = seconds < 0 ? -1 : std::max(figures.answerSeconds, seconds);
-        window.waitForStillBar(0.3, 10);
-    }
-    figures.clickProcessorSeconds = processorSeconds(pid) - processorBefore;
+    figures.clickProcessorSeconds = processor;
+    // The keys moved the keyboard along the strip, never picked a radio.
+    if (fileHas(log, "\"Kestrel Radio 2\"")) figures.trouble = "the keys picked radios";
     if (figures.answerSeconds < 0) figures.trouble = "a click was not answered within 30 s";
 
     // Out of the list: the menu, then its first news row.
@@ -377,7 +395,8 @@ Figures runWith(fixtureserver::FixtureServer& server, const std::string& program
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
         });
-        if (drive(server, radio.pid(), log, [&] { return peak.load(); }, figures)) {
+        auto peakSoFar = [&] { return peak.load(); };
+        if (drive(server, radio.pid(), log, peakSoFar, figures)) {
             std::this_thread::sleep_for(std::chrono::duration<double>(kAfterSeconds));
             benchsupport::ProgramMemory m = benchsupport::memoryOf(radio.pid());
             figures.afterMB = m.application.residentMB + m.web.residentMB + m.network.residentMB;
@@ -428,7 +447,7 @@ int main(int argc, char** argv) {
         "peak resident: ordinary %.0f MB, hostile %.0f MB, added %.0f MB (while the list showed: %.0f / %.0f MB) "
         "(aim <= %.0f MB)  %s\n",
         base.peakMB, hostileRun.peakMB, added, base.listPeakMB, hostileRun.listPeakMB, kAimPeakMB,
-                verdict(reached && base.peakMB > 0 && hostileRun.peakMB > 0 && added <= kAimPeakMB));
+        verdict(reached && base.peakMB > 0 && hostileRun.peakMB > 0 && added <= kAimPeakMB));
     const double over = hostileRun.afterMB - base.afterMB;
     std::printf(
         "resident %.0f s after leaving the list for the news: ordinary %.0f MB, hostile %.0f MB (WebKit's "
@@ -438,7 +457,7 @@ int main(int argc, char** argv) {
     std::printf(
         "longest answer to a click on the menu button while the logos decode (%d clicks): ordinary %.2f s, hostile "
         "%.2f s, the program's processor meanwhile %.1f s / %.1f s (aim <= %.0f s)  %s\n",
-        kClicks * 2, base.answerSeconds, hostileRun.answerSeconds, base.clickProcessorSeconds,
+        hostileRun.clicks, base.answerSeconds, hostileRun.answerSeconds, base.clickProcessorSeconds,
         hostileRun.clickProcessorSeconds, kAimAnswerSeconds,
         verdict(reached && hostileRun.answerSeconds >= 0 && hostileRun.answerSeconds <= kAimAnswerSeconds));
     return 0;
