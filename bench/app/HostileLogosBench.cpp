@@ -11,16 +11,18 @@
 //
 // Each run starts kestrel-radio in a fresh home and drives it through the
 // X server as a person does (its test extension, as the pointer and the
-// keyboard send events): once the home's strip of radios
-// shows (its first logo asked for, the launch's advertisement gone), the
-// pointer over the window, Home puts the keyboard on the strip's first logo
-// and Right walks it to the last, one logo at a time, each step waiting
-// for the logo it brings into sight to be asked for (pressing Right again
-// after a second, kMostPresses times at most, the last wait kStepSeconds);
-// every kClickEvery logos, right after the last one was asked for (its
-// decode under way), the menu button is clicked and the menu closed again
-// by the same button (the keyboard stays on the strip); then the menu's first news row ("À la une") is clicked, which leaves the
-// home for the news, and the program is left alone kAfterSeconds.
+// keyboard send events): once the home's strip of radios shows (its first
+// logo asked for, the launch's advertisement gone), the pointer over the
+// window, Home puts the keyboard on the strip's first logo and Right walks
+// it to the last, one logo at a time, each step waiting for the logo it
+// brings into sight to be asked for (Right again after a second,
+// kMostPresses times at most, the last wait kStepSeconds); every
+// kClickEvery logos, right after the last one was asked for (its decode
+// under way), the menu button is clicked and the menu closed again by the
+// same button, and Down gives the keyboard back to the strip; the log must
+// show no radio picked by those keys. Then the menu's first news row ("À la
+// une") is clicked, which leaves the home for the news, and the program is
+// left alone kAfterSeconds.
 // It prints:
 //   - how many of the 20 logos the radio asked the server for (aim: all);
 //   - the peak resident size of the program and its descendants, sampled
