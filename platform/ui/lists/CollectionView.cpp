@@ -221,6 +221,20 @@ void CollectionView::scrollToItemAtIndexPath(const IndexPath& indexPath, unsigne
     if (position & CollectionViewScrollPositionLeft) offset.x = item.minX();
     if (position & CollectionViewScrollPositionCenteredHorizontally) offset.x = item.midX() - size.width / 2;
     if (position & CollectionViewScrollPositionRight) offset.x = item.maxX() - size.width;
+    // Along an axis the position does not name, the item is brought into
+    // view with the least movement (nothing moves if it shows whole).
+    constexpr unsigned vertical = CollectionViewScrollPositionTop | CollectionViewScrollPositionCenteredVertically |
+                                  CollectionViewScrollPositionBottom;
+    constexpr unsigned horizontal = CollectionViewScrollPositionLeft |
+                                    CollectionViewScrollPositionCenteredHorizontally |
+                                    CollectionViewScrollPositionRight;
+    auto intoView = [](double at, double extent, double low, double high) {
+        if (low < at) return low;
+        if (high > at + extent) return std::max(low, high - extent);
+        return at;
+    };
+    if (!(position & vertical)) offset.y = intoView(offset.y, size.height, item.minY(), item.maxY());
+    if (!(position & horizontal)) offset.x = intoView(offset.x, size.width, item.minX(), item.maxX());
     gfx::Point min = minimumContentOffset(), max = maximumContentOffset();
     setContentOffset({std::clamp(offset.x, min.x, max.x), std::clamp(offset.y, min.y, max.y)}, animated);
     layoutVisible();

@@ -188,6 +188,39 @@ TEST_F(KRRadioPickerTest, TheRadiosChangedNotificationShowsTheNewListAndMarksThe
     EXPECT_EQ(marks(*picker), (std::vector<bool>{true, false}));  // radio 2 first now
 }
 
+// Left/Right with nothing focused pick the radio beside, as a tap does, and
+// the strip brings the radio picked into view, at both ends of a strip wider
+// than the screen.
+TEST_F(KRRadioPickerTest, ArrowsPickTheRadioBesideAndTheStripShowsIt) {
+    for (int id = 1; id <= 20; ++id) addRadio(id);
+    auto picker = openPicker();
+    auto picks = std::make_shared<Picks>();
+    picker->setDelegate(picks);
+    ASSERT_TRUE(runUntil([&] { return picker->collectionView()->numberOfItemsInSection(0) == 20; }));
+    auto strip = picker->collectionView();
+    auto shownWhole = [&](long row) {
+        gfx::Rect item = strip->collectionViewLayout()->frameForItem({0, row});
+        double left = strip->contentOffset().x, width = strip->bounds().size.width;
+        return item.minX() >= left - 0.5 && item.maxX() <= left + width + 0.5;
+    };
+    // The first Right picks the first radio.
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(host().press(ui::Key::Right));
+        host().finishAnimations();
+        host().layout();
+    }
+    ASSERT_EQ(picks->radios.size(), 20u);
+    EXPECT_EQ(picker->selectedRadio()->title(), "Radio 20");
+    EXPECT_TRUE(runUntil([&] { return shownWhole(19); })) << "offset " << strip->contentOffset().x;
+    for (int i = 0; i < 19; ++i) {
+        ASSERT_TRUE(host().press(ui::Key::Left));
+        host().finishAnimations();
+        host().layout();
+    }
+    EXPECT_EQ(picker->selectedRadio()->title(), "Radio 1");
+    EXPECT_TRUE(runUntil([&] { return shownWhole(0); })) << "offset " << strip->contentOffset().x;
+}
+
 TEST_F(KRRadioPickerTest, EmptyStoreAndUnlistedSelectionMarkNothing) {
     auto picker = openPicker();
     EXPECT_EQ(picker->collectionView()->numberOfItemsInSection(0), 0);
