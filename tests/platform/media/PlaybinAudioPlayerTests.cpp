@@ -394,20 +394,35 @@ TEST_F(PlaybinAudioPlayerTest, AtTheEndPlayersStillWaitingForAnAnswerAreStoppedW
 
 // A player let go of while its server holds the answer keeps its pipeline
 // until the network source gives up by itself, however long the time-out
-// that source was given (the player's and 5 s): it is never stopped first,
-// as its request may be failing.
+// that source was given: the limit it is kept for lies past that time-out
+// (a player's of 16 s gives its source 21 s, past any fixed limit of 20 s),
+// and it is never stopped first, as its request may be failing (a player's
+// of 10 s leaves its source the 15 s it has, which the test waits out).
 TEST_F(PlaybinAudioPlayerTest, APlayerLetGoOfWaitsForItsSourcesOwnTimeOutHoweverLong) {
     using media::PlaybinAudioPlayer;
     media.setAnswerDelay(600 * 1000);  // held until the server stops
-    // The source's own time-out: 21 s, past any fixed limit of 20 s.
-    PlaybinAudioPlayer::setDefaultNetworkTimeout(16);
-    auto player = AudioPlayer::playerWithURL(*core::URL::parse(media.heldStreamURL()));
-    PlaybinAudioPlayer::setDefaultNetworkTimeout(PlaybinAudioPlayer::DefaultNetworkTimeout);
-    ASSERT_TRUE(runUntil([&] { return media.streamsOpened() == 1; }, kTimeout));
-    player->drop();
-    testsupport::LogCapture log;
-    EXPECT_TRUE(media::finishDroppedPlayers(kTimeout)) << log.text();
-    EXPECT_EQ(log.count("stopped"), 0u) << log.text();
+    struct Case {
+        double playerTimeout;
+        const char* kept;  // as the let-go's log line says it
+        bool waitedOut;    // else stopped at once, as at the program's end
+    };
+    for (const Case& c : {Case{16, "26 s at the most", false}, Case{10, "20 s at the most", true}}) {
+        SCOPED_TRACE(c.kept);
+        testsupport::LogCapture log;
+        int opened = media.streamsOpened();
+        PlaybinAudioPlayer::setDefaultNetworkTimeout(c.playerTimeout);
+        auto player = AudioPlayer::playerWithURL(*core::URL::parse(media.heldStreamURL()));
+        PlaybinAudioPlayer::setDefaultNetworkTimeout(PlaybinAudioPlayer::DefaultNetworkTimeout);
+        ASSERT_TRUE(runUntil([&] { return media.streamsOpened() == opened + 1; }, kTimeout));
+        player->drop();
+        EXPECT_TRUE(log.contains(std::string("until its request ends: ") + c.kept)) << log.text();
+        if (!c.waitedOut) {
+            EXPECT_FALSE(media::finishDroppedPlayers(0));
+            continue;
+        }
+        EXPECT_TRUE(media::finishDroppedPlayers(kTimeout)) << log.text();
+        EXPECT_EQ(log.count("stopped"), 0u) << log.text();
+    }
 }
 
 // A player whose server answered and then trickles fails once the network

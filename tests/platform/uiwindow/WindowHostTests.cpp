@@ -427,14 +427,6 @@ core::Ref<ui::WebView> openPage(ui::View& parent, const std::string& html,
     return web;
 }
 
-// Waits for the host to show its window, then starts the web engine ahead
-// (as a screen about to show pages does) and waits for its spare view.
-bool showsWithTheWebEngineStarted(ui::WindowHost& host) {
-    if (!testsupport::runUntil([&] { return host.isShowing(); })) return false;
-    ui::prepareWebEngine();
-    return testsupport::runUntil([] { return ui::WebKitWebViewEngine::hasSpareView(); }, 30);
-}
-
 // Waits for the end of the page the delegate watches, loaded or failed: 30 s
 // at the most, the first load starts the web process (about 1.5 s).
 bool webPageEnded(const WebProbeDelegate& delegate) {
@@ -480,6 +472,38 @@ std::optional<std::string> evaluate(ui::WebView& web, const std::string& script,
 // unavailable").
 class WindowPageTest : public testing::Test {
 protected:
+    // Runs the test again on a private X server, where it is skipped when
+    // the web engine cannot start: true in the run that starts the X server
+    // (the test then returns).
+    static bool rerunsOnItsXServer() {
+        return testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}});
+    }
+
+    // Opens the display, shows the phone window with a plain screen at its
+    // root, then starts the web engine ahead (as a screen about to show
+    // pages does) and waits for its spare view; false once the test is
+    // skipped or failed (it then returns).
+    bool windowWithTheEngine() {
+        if (auto failure = openTestDisplay()) {
+            [&] { GTEST_SKIP() << *failure; }();
+            return false;
+        }
+        host.emplace(ui::ScreenConfiguration::phone());
+        window = showWindowFor(controller);
+        if (!testsupport::runUntil([&] { return host->isShowing(); })) {
+            ADD_FAILURE() << "the window did not show";
+            return false;
+        }
+        ui::prepareWebEngine();
+        if (testsupport::runUntil([] { return ui::WebKitWebViewEngine::hasSpareView(); }, 30)) return true;
+        ADD_FAILURE() << "the web engine did not start ahead";
+        return false;
+    }
+
+    std::optional<ui::WindowHost> host;
+    core::Ref<ui::ViewController> controller = std::make_shared<ui::ViewController>();
+    core::Ref<ui::Window> window;
+
     // How a page counts as shown: loaded only, or ended either way (a test
     // that checks a failed load itself).
     enum class PageEnd { Loaded, LoadedOrFailed };
@@ -657,12 +681,8 @@ std::set<int> webProcesses() {
 // one web process started once, each in a view of its own: the second page
 // shows its own text only and cannot go back into the first.
 TEST_F(WindowPageTest, PagesShareOneWebProcessAndNoneSeesAnEarlierPage) {
-    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
-    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
-    ui::WindowHost host(ui::ScreenConfiguration::phone());
-    auto controller = std::make_shared<ui::ViewController>();
-    auto window = showWindowFor(controller);
-    ASSERT_TRUE(showsWithTheWebEngineStarted(host));
+    if (rerunsOnItsXServer()) return;
+    if (!windowWithTheEngine()) return;
 
     auto open = [&](const std::string& text, const core::Ref<WebProbeDelegate>& delegate) {
         return openPage(*controller->view(), "<html><body><p>" + text + "</p></body></html>", delegate);
@@ -695,12 +715,8 @@ TEST_F(WindowPageTest, PagesShareOneWebProcessAndNoneSeesAnEarlierPage) {
 // memory) is loaded and drawn in a new one, also when the spare view made
 // ahead was in the process that ended.
 TEST_F(WindowPageTest, APageOpensAndShowsAfterTheWebProcessEnded) {
-    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
-    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
-    ui::WindowHost host(ui::ScreenConfiguration::phone());
-    auto controller = std::make_shared<ui::ViewController>();
-    auto window = showWindowFor(controller);
-    ASSERT_TRUE(showsWithTheWebEngineStarted(host));
+    if (rerunsOnItsXServer()) return;
+    if (!windowWithTheEngine()) return;
 
     auto open = [&](const std::string& colour, const core::Ref<WebProbeDelegate>& delegate) {
         return openPage(*controller->view(), "<html><body style='background:" + colour + "'><p>page</p></body></html>",
@@ -725,7 +741,7 @@ TEST_F(WindowPageTest, APageOpensAndShowsAfterTheWebProcessEnded) {
     // Drawn: the page's green shows where the web view lies.
     bool green = testsupport::runUntil(
         [&] {
-            gfx::ImagePtr shot = host.screenshot();
+            gfx::ImagePtr shot = host->screenshot();
             if (!shot) return false;
             gfx::Color c =
                 shot->pixelColor(static_cast<int>(300 * shot->scale()), static_cast<int>(600 * shot->scale()));
@@ -941,24 +957,20 @@ public:
 // page stays seen behind it (dimmed), from the first alert on; once the
 // alert is answered the page is back.
 TEST_F(WindowPageTest, ThePageStaysSeenBehindTheAlertAClickOnItsMailLinkBrings) {
-    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
-    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
+    if (rerunsOnItsXServer()) return;
     testsupport::FixtureServer server;
     server.answer("/site",
                   {.contentType = "text/html",
                    .body = "<html><body style='margin:0;background:#0000ff'><a href='mailto:studio@example.org' "
                            "style='display:block;width:100vw;height:100vh'></a></body></html>"});
-    ui::WindowHost host(ui::ScreenConfiguration::phone());
-    auto controller = std::make_shared<ui::ViewController>();
-    auto window = showWindowFor(controller);
-    ASSERT_TRUE(showsWithTheWebEngineStarted(host));
+    if (!windowWithTheEngine()) return;
     auto delegate = std::make_shared<MailToSystemDelegate>();
     auto web = addWebView(*controller->view(), delegate);
     web->loadRequest(*net::URLRequest::requestWithURL(*core::URL::parse(server.url("/site"))));
     auto* engine = pageEngine(*web, *delegate, PageEnd::LoadedOrFailed);
     if (!engine) return;
     auto pixel = [&](gfx::Point point) {
-        gfx::ImagePtr shot = host.screenshot();
+        gfx::ImagePtr shot = host->screenshot();
         return shot ? shot->pixelColor(static_cast<int>(point.x * shot->scale()),
                                        static_cast<int>(point.y * shot->scale()))
                     : gfx::Color::clear();
@@ -974,7 +986,7 @@ TEST_F(WindowPageTest, ThePageStaysSeenBehindTheAlertAClickOnItsMailLinkBrings) 
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round == 1 ? "the first alert" : "the second alert");
         std::size_t opened = application->openedURLs().size();
-        clickAt(host, {187, 300});
+        clickAt(*host, {187, 300});
         ASSERT_TRUE(testsupport::runUntil([&] { return application->openedURLs().size() > opened; }, 30))
             << testing::PrintToString(delegate->calls);
         ASSERT_TRUE(testsupport::runUntil([&] { return !engine->placedFrame() && !window->displayPending(); }));
@@ -987,7 +999,7 @@ TEST_F(WindowPageTest, ThePageStaysSeenBehindTheAlertAClickOnItsMailLinkBrings) 
         for (const auto& view : window->subviews())
             if (auto* shown = dynamic_cast<ui::AlertView*>(view.get())) alert = shown;
         ASSERT_NE(alert, nullptr);
-        clickAt(host, windowCentreOf(*alert->buttonAtIndex(0)));
+        clickAt(*host, windowCentreOf(*alert->buttonAtIndex(0)));
         ASSERT_TRUE(testsupport::runUntil(
             [&] {
                 return engine->placedFrame() && blue(pixel({20, 600}));
@@ -1047,10 +1059,9 @@ std::string recordedURLs(const std::string& path) {
 // load and its frames load) and for one that is not (a site's), whose
 // delegate would hand each of these addresses out.
 TEST_F(WindowPageTest, APageHandsNothingToTheSystemByItselfOnlyAClickedLinkGoesOut) {
-    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
+    if (rerunsOnItsXServer()) return;
     const std::string record = testsupport::TemporaryHome::path() + "/opened-urls.txt";
     installRecordingURLHandler(record);
-    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
     // The frame the pages embed moves itself elsewhere at once (a page kept
     // in place loads frames of the web only).
     testsupport::FixtureServer server;
@@ -1058,10 +1069,7 @@ TEST_F(WindowPageTest, APageHandsNothingToTheSystemByItselfOnlyAClickedLinkGoesO
                   {.contentType = "text/html",
                    .body = "<html><head><meta http-equiv='refresh' content='0;url=http://elsewhere.invalid/from-frame'>"
                            "</head><body>frame</body></html>"});
-    ui::WindowHost host(ui::ScreenConfiguration::phone());
-    auto controller = std::make_shared<ui::ViewController>();
-    auto window = showWindowFor(controller);
-    ASSERT_TRUE(showsWithTheWebEngineStarted(host));
+    if (!windowWithTheEngine()) return;
     const auto& application = ui::Application::sharedApplication();
 
     struct Case {
@@ -1123,8 +1131,8 @@ TEST_F(WindowPageTest, APageHandsNothingToTheSystemByItselfOnlyAClickedLinkGoesO
     auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
     ASSERT_NE(engine, nullptr);
     // The page is drawn (its blue where the click goes): it takes clicks.
-    ASSERT_TRUE(pageDrawnWhereTheClickGoes(host, *engine)) << "the page is not drawn";
-    clickAt(host, {187, 300});
+    ASSERT_TRUE(pageDrawnWhereTheClickGoes(*host, *engine)) << "the page is not drawn";
+    clickAt(*host, {187, 300});
     ASSERT_TRUE(testsupport::runUntil([&] { return recordedURLs(record).find("clicked") != std::string::npos; }, 30))
         << "the clicked link did not reach the desktop's handler: " << testing::PrintToString(delegate->calls);
     // Nothing else ever did.
@@ -1170,7 +1178,7 @@ public:
 // line naming its address; no file of them appears in the home, and the
 // download folder the desktop names stays empty.
 TEST_F(WindowPageTest, NothingAPageLoadsIsDownloadedWhicheverRoadWebKitTakes) {
-    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
+    if (rerunsOnItsXServer()) return;
     // The desktop's download folder, as GLib (and WebKit with it) reads it.
     const std::string home = g_get_home_dir();
     const std::string downloads = home + "/T\u00e9l\u00e9chargements";
@@ -1180,7 +1188,6 @@ TEST_F(WindowPageTest, NothingAPageLoadsIsDownloadedWhicheverRoadWebKitTakes) {
     g_reload_user_special_dirs_cache();
     ASSERT_EQ(std::string(g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)), downloads);
     std::filesystem::create_directories(downloads);
-    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
 
     const std::string marker = "kestrel-probe";
     testsupport::FixtureServer server;
@@ -1195,10 +1202,7 @@ TEST_F(WindowPageTest, NothingAPageLoadsIsDownloadedWhicheverRoadWebKitTakes) {
     server.answer("/files/report", {.contentType = "application/x-" + marker, .body = marker});
     server.answer("/files/" + marker + "-notes.txt", {.contentType = "text/plain", .body = marker});
     server.answer("/files/" + marker + "-session.txt", {.contentType = "text/plain", .body = marker});
-    ui::WindowHost host(ui::ScreenConfiguration::phone());
-    auto controller = std::make_shared<ui::ViewController>();
-    auto window = showWindowFor(controller);
-    ASSERT_TRUE(showsWithTheWebEngineStarted(host));
+    if (!windowWithTheEngine()) return;
     const std::string article = server.url("/article");
 
     // Frames: in a page kept in place and in one that is not.
@@ -1239,8 +1243,8 @@ TEST_F(WindowPageTest, NothingAPageLoadsIsDownloadedWhicheverRoadWebKitTakes) {
     ASSERT_TRUE(webPageLoaded(*delegate)) << testing::PrintToString(delegate->calls);
     auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
     ASSERT_NE(engine, nullptr);
-    ASSERT_TRUE(pageDrawnWhereTheClickGoes(host, *engine)) << "the page is not drawn";
-    clickAt(host, {187, 300});
+    ASSERT_TRUE(pageDrawnWhereTheClickGoes(*host, *engine)) << "the page is not drawn";
+    clickAt(*host, {187, 300});
     EXPECT_TRUE(testsupport::runUntil(
         [&] { return log.contains("refused to download " + server.url("/files/" + marker + "-notes.txt")); }, 30))
         << log.text();
@@ -1289,8 +1293,7 @@ TEST_F(WindowPageTest, NothingAPageLoadsIsDownloadedWhicheverRoadWebKitTakes) {
 // refresh to a blank page. Its real frames load, and a frame's own move
 // stays in its frame.
 TEST_F(WindowPageTest, AnArticleKeptInPlaceShowsItsOwnPageWhateverItsMarkupNames) {
-    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
-    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
+    if (rerunsOnItsXServer()) return;
     testsupport::FixtureServer server;
     server.answer("/login", {.contentType = "text/html",
                              .body = "<html><head><title>Session expir\u00e9e</title></head>"
@@ -1300,10 +1303,7 @@ TEST_F(WindowPageTest, AnArticleKeptInPlaceShowsItsOwnPageWhateverItsMarkupNames
                                    .body = "<html><head><meta http-equiv='refresh' content='0;url=/frame-moved'>"
                                            "</head><body>frame</body></html>"});
     server.answer("/frame-moved", {.contentType = "text/html", .body = "<html><body>moved</body></html>"});
-    ui::WindowHost host(ui::ScreenConfiguration::phone());
-    auto controller = std::make_shared<ui::ViewController>();
-    auto window = showWindowFor(controller);
-    ASSERT_TRUE(showsWithTheWebEngineStarted(host));
+    if (!windowWithTheEngine()) return;
 
     struct Markup {
         const char* name;
@@ -1434,14 +1434,10 @@ int refusedPort() {
 // fragment), a port where nobody listens. WebKit's own error page (English,
 // with the address's text) never shows, nor an empty page: one log line
 // names the address, and the article, its address and its one load stay.
-TEST(WindowHostTest, AnArticleKeptInPlaceStaysWhateverItsRefreshEndsIn) {
-    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
-    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
+TEST_F(WindowPageTest, AnArticleKeptInPlaceStaysWhateverItsRefreshEndsIn) {
+    if (rerunsOnItsXServer()) return;
     testsupport::FixtureServer server;
-    ui::WindowHost host(ui::ScreenConfiguration::phone());
-    auto controller = std::make_shared<ui::ViewController>();
-    auto window = showWindowFor(controller);
-    ASSERT_TRUE(showsWithTheWebEngineStarted(host));
+    if (!windowWithTheEngine()) return;
     struct Refresh {
         std::string address;
         std::string logged;  // what the log line names
@@ -1467,10 +1463,7 @@ TEST(WindowHostTest, AnArticleKeptInPlaceStaysWhateverItsRefreshEndsIn) {
         web->loadHTMLString("<html><head><meta http-equiv='refresh' content='0;url=" + refresh.address +
                                 "'></head><body><p>article</p></body></html>",
                             *core::URL::parse(server.url("/article")));
-        if (!webPageEnded(*delegate)) {
-            std::printf("web engine unavailable: the page did not load within 30 s\n");
-            GTEST_SKIP() << "the web engine could not start";
-        }
+        if (!pageShown(*delegate, PageEnd::LoadedOrFailed)) return;
         ASSERT_TRUE(testsupport::runUntil([&] { return log.contains(refresh.logged); }, 30))
             << log.text() << testing::PrintToString(delegate->calls);
         EXPECT_TRUE(testsupport::runUntil(
@@ -1489,15 +1482,11 @@ TEST(WindowHostTest, AnArticleKeptInPlaceStaysWhateverItsRefreshEndsIn) {
 // in a French sentence, and the same page read again with its frames kept
 // out shows its text without the engine ending again. Where the process
 // ends after a page showed, the page given again shows.
-TEST(WindowHostTest, AFramesRedirectToAFileLeavesTheArticleReadable) {
-    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
-    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
+TEST_F(WindowPageTest, AFramesRedirectToAFileLeavesTheArticleReadable) {
+    if (rerunsOnItsXServer()) return;
     testsupport::FixtureServer server;
     server.answer("/jump", {.status = 302, .headers = {{"Location", "file:///etc/passwd"}}});
-    ui::WindowHost host(ui::ScreenConfiguration::phone());
-    auto controller = std::make_shared<ui::ViewController>();
-    auto window = showWindowFor(controller);
-    ASSERT_TRUE(showsWithTheWebEngineStarted(host));
+    if (!windowWithTheEngine()) return;
     const std::string article = "<html><body><p>article</p></body></html>";
     const std::string framed = "<html><body><p>article</p><iframe src='/jump'></iframe></body></html>";
     const std::string lost = "lost La page web s\u2019est arr\u00eat\u00e9e.";
@@ -1508,10 +1497,7 @@ TEST(WindowHostTest, AFramesRedirectToAFileLeavesTheArticleReadable) {
         auto web = addWebView(*controller->view(), delegate);
         web->setKeepsPageInPlace(kept);
         web->loadHTMLString(framed, *core::URL::parse(server.url("/article")));
-        if (!webPageEnded(*delegate)) {
-            std::printf("web engine unavailable: the page did not load within 30 s\n");
-            GTEST_SKIP() << "the web engine could not start";
-        }
+        if (!pageShown(*delegate, PageEnd::LoadedOrFailed)) return;
         auto heard = [&](const std::string& call) {
             return std::find(delegate->calls.begin(), delegate->calls.end(), call) != delegate->calls.end();
         };
@@ -1569,9 +1555,8 @@ TEST(WindowHostTest, AFramesRedirectToAFileLeavesTheArticleReadable) {
 // The article's own template keeps a picture of any shape to the page: a
 // main picture 16 pixels wide and a million high leaves the title on the
 // first screen, as does one in the body.
-TEST(WindowHostTest, TheArticlesTemplateKeepsAPictureOfAnyShapeFromHidingItsText) {
-    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
-    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
+TEST_F(WindowPageTest, TheArticlesTemplateKeepsAPictureOfAnyShapeFromHidingItsText) {
+    if (rerunsOnItsXServer()) return;
     std::ifstream file(core::Bundle::mainBundle()->bundlePath() + "/BrivoKitResources.bundle/template_article.html");
     ASSERT_TRUE(file) << "the article's template";
     std::string page{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -1591,18 +1576,12 @@ TEST(WindowHostTest, TheArticlesTemplateKeepsAPictureOfAnyShapeFromHidingItsText
          {"#CSS_LINK", "#PUBLISHED_DATE", "#PUBLISHED_BY", "#ABSTRACT", "#RELATED_DOSSIERS_BLOCK_TITLE",
           "#RELATED_DOSSIER_BLOCK", "#RELATED_ARTICLES_BLOCK_TITLE", "#RELATED_ARTICLE_BLOCK"})
         fill(key, "");
-    ui::WindowHost host(ui::ScreenConfiguration::phone());
-    auto controller = std::make_shared<ui::ViewController>();
-    auto window = showWindowFor(controller);
-    ASSERT_TRUE(showsWithTheWebEngineStarted(host));
+    if (!windowWithTheEngine()) return;
     auto delegate = std::make_shared<ArticleLikeDelegate>();
     auto web = addWebView(*controller->view(), delegate);
     web->setKeepsPageInPlace(true);
     web->loadHTMLString(page, *core::URL::parse(server.url("/article")));
-    if (!webPageEnded(*delegate)) {
-        std::printf("web engine unavailable: the page did not load within 30 s\n");
-        GTEST_SKIP() << "the web engine could not start";
-    }
+    if (!pageShown(*delegate, PageEnd::LoadedOrFailed)) return;
     ASSERT_TRUE(testsupport::runUntil(
         [&] {
             return evaluate(*web,
@@ -1634,32 +1613,25 @@ struct EngineOwnClick {
     const char* logged;
 };
 
-class WindowHostEngineOwnClickTest : public testing::TestWithParam<EngineOwnClick> {};
+class WindowHostEngineOwnClickTest : public WindowPageTest, public testing::WithParamInterface<EngineOwnClick> {};
 
 TEST_P(WindowHostEngineOwnClickTest, OpensNothing) {
     const EngineOwnClick& c = GetParam();
-    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
-    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
+    if (rerunsOnItsXServer()) return;
     testsupport::FixtureServer server;
-    ui::WindowHost host(ui::ScreenConfiguration::phone());
-    auto controller = std::make_shared<ui::ViewController>();
-    auto window = showWindowFor(controller);
-    ASSERT_TRUE(showsWithTheWebEngineStarted(host));
+    if (!windowWithTheEngine()) return;
     testsupport::LogCapture log;
     auto delegate = std::make_shared<WebProbeDelegate>();
     std::string element = c.element;
     element.replace(element.find('S'), 1, kFillsThePage);
     auto web = openOnBlue(*controller->view(), server.url("/page"), element, delegate);
-    if (!webPageEnded(*delegate)) {
-        std::printf("web engine unavailable: the page did not load within 30 s\n");
-        GTEST_SKIP() << "the web engine could not start";
-    }
+    if (!pageShown(*delegate, PageEnd::LoadedOrFailed)) return;
     auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
     ASSERT_NE(engine, nullptr);
-    ASSERT_TRUE(pageDrawnWhereTheClickGoes(host, *engine));
-    std::optional<gfx::Point> point = host.nativePointForWindowPoint({187, 300});
+    ASSERT_TRUE(pageDrawnWhereTheClickGoes(*host, *engine));
+    std::optional<gfx::Point> point = host->nativePointForWindowPoint({187, 300});
     ASSERT_TRUE(point.has_value());
-    runCommand("xdotool mousemove --sync --window " + std::to_string(host.nativeWindowId()) + " " +
+    runCommand("xdotool mousemove --sync --window " + std::to_string(host->nativeWindowId()) + " " +
                std::to_string(static_cast<int>(point->x)) + " " + std::to_string(static_cast<int>(point->y)) +
                " click " + std::to_string(c.button));
     EXPECT_TRUE(testsupport::runUntil([&] { return log.contains(c.logged); }, 30)) << log.text();
@@ -1673,17 +1645,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // What no article needs stays off: media wait for a person's click, and a
 // person's click on a link sends no ping.
-TEST(WindowHostTest, MediaWaitForAClickAndALinkSendsNoPing) {
-    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
-    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
+TEST_F(WindowPageTest, MediaWaitForAClickAndALinkSendsNoPing) {
+    if (rerunsOnItsXServer()) return;
     testsupport::FixtureServer server;
     server.answer("/next", {.contentType = "text/html", .body = "<html><body>next</body></html>"});
     server.answer("/ping", {.contentType = "text/plain", .body = "pong"});
     server.answer("/sound.wav", {.contentType = "audio/wav", .body = silentWAV()});
-    ui::WindowHost host(ui::ScreenConfiguration::phone());
-    auto controller = std::make_shared<ui::ViewController>();
-    auto window = showWindowFor(controller);
-    ASSERT_TRUE(showsWithTheWebEngineStarted(host));
+    if (!windowWithTheEngine()) return;
     auto open = [&](const std::string& body, const std::shared_ptr<WebProbeDelegate>& delegate) {
         return openOnBlue(*controller->view(), server.url("/page"), body, delegate);
     };
@@ -1697,10 +1665,7 @@ TEST(WindowHostTest, MediaWaitForAClickAndALinkSendsNoPing) {
         SCOPED_TRACE("media that would play by themselves");
         auto delegate = std::make_shared<WebProbeDelegate>();
         auto web = open("<audio id='sound' autoplay src='/sound.wav'></audio>", delegate);
-        if (!webPageEnded(*delegate)) {
-            std::printf("web engine unavailable: the page did not load within 30 s\n");
-            GTEST_SKIP() << "the web engine could not start";
-        }
+        if (!pageShown(*delegate, PageEnd::LoadedOrFailed)) return;
         ASSERT_EQ(delegate->finished, 1);
         // Asked to play, the sound waits for a click: it stays paused.
         EXPECT_TRUE(testsupport::runUntil(
@@ -1714,8 +1679,8 @@ TEST(WindowHostTest, MediaWaitForAClickAndALinkSendsNoPing) {
         auto web = open("<a ping='/ping' href='/next' " + std::string(kFillsThePage) + ">link</a>", delegate);
         ASSERT_TRUE(webPageLoaded(*delegate));
         auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
-        ASSERT_TRUE(pageDrawnWhereTheClickGoes(host, *engine));
-        clickAt(host, {187, 300});
+        ASSERT_TRUE(pageDrawnWhereTheClickGoes(*host, *engine));
+        clickAt(*host, {187, 300});
         ASSERT_TRUE(testsupport::runUntil([&] { return delegate->finished == 2; }, 30))
             << testing::PrintToString(delegate->calls);
         EXPECT_EQ(shownText(*web), "next");
