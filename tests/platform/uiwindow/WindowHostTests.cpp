@@ -9,6 +9,7 @@
 #include <glib.h>
 #include <gmodule.h>
 
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -538,6 +539,22 @@ private:
 
 }  // namespace
 
+// A window page test over one half of a table of cases (its parameter, 0
+// or 1), each half a test of its own.
+class WindowPageHalfTest : public WindowPageTest, public testing::WithParamInterface<int> {
+protected:
+    // Whether case `index` of `count` is in this test's half.
+    bool inThisHalf(std::size_t index, std::size_t count) const {
+        return static_cast<int>(index * 2 / count) == GetParam();
+    }
+    bool isLastHalf() const { return GetParam() == 1; }
+};
+
+INSTANTIATE_TEST_SUITE_P(Halves, WindowPageHalfTest, testing::Values(0, 1),
+                         [](const testing::TestParamInfo<int>& half) {
+                             return std::string(half.param == 0 ? "FirstHalf" : "LastHalf");
+                         });
+
 TEST_F(WindowPageTest, WebViewLoadsAsksItsDelegateAndRunsScripts) {
     if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
     if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
@@ -849,7 +866,9 @@ gfx::Point windowCentreOf(const ui::View& view) {
 // picture, drawn by the toolkit under the dimmed backdrop, so the alert or
 // the sheet is seen and takes the click; once it is gone the page is back
 // and its own again.
-TEST_F(WindowPageTest, AnAlertOrASheetOverAPageIsSeenAndAnswersThenThePageIsBack) {
+class WindowPageOverlayTest : public WindowPageTest, public testing::WithParamInterface<std::string> {};
+
+TEST_P(WindowPageOverlayTest, IsSeenAndAnswersThenThePageIsBack) {
     if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
     if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
     ui::WindowHost host(ui::ScreenConfiguration::phone());
@@ -911,6 +930,7 @@ TEST_F(WindowPageTest, AnAlertOrASheetOverAPageIsSeenAndAnswersThenThePageIsBack
          [&] { return chosen == 0; }},
     };
     for (const Presenter& presenter : presenters) {
+        if (presenter.name != GetParam()) continue;
         SCOPED_TRACE(presenter.name);
         ui::View* buttonView = presenter.show();
         ASSERT_NE(buttonView, nullptr);
@@ -934,6 +954,11 @@ TEST_F(WindowPageTest, AnAlertOrASheetOverAPageIsSeenAndAnswersThenThePageIsBack
     clickAt(host, {300, 400});
     ASSERT_TRUE(testsupport::runUntil([&] { return pageClicks() == 1; })) << testing::PrintToString(delegate->calls);
 }
+
+INSTANTIATE_TEST_SUITE_P(AnAlertOrASheetOverAPage, WindowPageOverlayTest, testing::Values("alert", "action sheet"),
+                         [](const testing::TestParamInfo<std::string>& param) {
+                             return param.param == "alert" ? std::string("Alert") : std::string("ActionSheet");
+                         });
 
 namespace {
 
@@ -1058,7 +1083,7 @@ std::string recordedURLs(const std::string& path) {
 // recording one). Both for a page kept in place (an article's: only its own
 // load and its frames load) and for one that is not (a site's), whose
 // delegate would hand each of these addresses out.
-TEST_F(WindowPageTest, APageHandsNothingToTheSystemByItselfOnlyAClickedLinkGoesOut) {
+TEST_P(WindowPageHalfTest, APageHandsNothingToTheSystemByItselfOnlyAClickedLinkGoesOut) {
     if (rerunsOnItsXServer()) return;
     const std::string record = testsupport::TemporaryHome::path() + "/opened-urls.txt";
     installRecordingURLHandler(record);
@@ -1089,7 +1114,10 @@ TEST_F(WindowPageTest, APageHandsNothingToTheSystemByItselfOnlyAClickedLinkGoesO
          "<form id='f' action='http://elsewhere.invalid/form'><input name='q' value='1'></form>",
          "http://elsewhere.invalid/form?q=1", "document.getElementById('f').submit(); 'sent'"},
     };
-    for (bool kept : {true, false}) {
+    // The first half: a page kept in place; the last: one that is not,
+    // then a person's click.
+    const bool kept = !isLastHalf();
+    {
         SCOPED_TRACE(kept ? "a page kept in place" : "a page not kept in place");
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
@@ -1117,6 +1145,10 @@ TEST_F(WindowPageTest, APageHandsNothingToTheSystemByItselfOnlyAClickedLinkGoesO
             EXPECT_EQ(application->openedURLs().size(), opened);
             web->removeFromSuperview();
         }
+    }
+    if (!isLastHalf()) {
+        EXPECT_EQ(recordedURLs(record), "");
+        return;
     }
 
     // A person's click on a link goes out, to the desktop's handler.
@@ -1177,7 +1209,7 @@ public:
 // started by WebKit's network session itself. Each is refused with a log
 // line naming its address; no file of them appears in the home, and the
 // download folder the desktop names stays empty.
-TEST_F(WindowPageTest, NothingAPageLoadsIsDownloadedWhicheverRoadWebKitTakes) {
+TEST_P(WindowPageHalfTest, NothingAPageLoadsIsDownloadedWhicheverRoadWebKitTakes) {
     if (rerunsOnItsXServer()) return;
     // The desktop's download folder, as GLib (and WebKit with it) reads it.
     const std::string home = g_get_home_dir();
@@ -1205,79 +1237,82 @@ TEST_F(WindowPageTest, NothingAPageLoadsIsDownloadedWhicheverRoadWebKitTakes) {
     if (!windowWithTheEngine()) return;
     const std::string article = server.url("/article");
 
-    // Frames: in a page kept in place and in one that is not.
-    for (bool kept : {true, false}) {
-        SCOPED_TRACE(kept ? "a page kept in place" : "a page not kept in place");
+    // The first half: frames, in a page kept in place and in one that is
+    // not.
+    if (!isLastHalf()) {
+        for (bool kept : {true, false}) {
+            SCOPED_TRACE(kept ? "a page kept in place" : "a page not kept in place");
+            testsupport::LogCapture log;
+            auto delegate = std::make_shared<WebProbeDelegate>();
+            auto web = addWebView(*controller->view(), delegate);
+            web->setKeepsPageInPlace(kept);
+            web->loadHTMLString(
+                "<html><head><title>article</title></head><body><p>article</p>"
+                "<iframe src='/files/login'></iframe><iframe src='/files/climbs'></iframe>"
+                "<iframe src='/files/report'></iframe></body></html>",
+                *core::URL::parse(article));
+            if (!pageShown(*delegate, PageEnd::LoadedOrFailed)) return;
+            for (const char* path : {"/files/login", "/files/climbs", "/files/report"}) {
+                EXPECT_TRUE(
+                    testsupport::runUntil([&] { return log.contains("refused to download " + server.url(path)); }, 30))
+                    << path << "\n"
+                    << log.text();
+            }
+            EXPECT_EQ(evaluate(*web, "document.title"), "article");
+            web->removeFromSuperview();
+        }
+    } else {
+        // The last half: a page not kept in place, whose delegate lets everything load (as the
+        // video site's does with the web): a person's click on a link marked
+        // to download, the page's own move to an attachment, and a download of
+        // WebKit's network session.
         testsupport::LogCapture log;
         auto delegate = std::make_shared<WebProbeDelegate>();
         auto web = addWebView(*controller->view(), delegate);
-        web->setKeepsPageInPlace(kept);
         web->loadHTMLString(
-            "<html><head><title>article</title></head><body><p>article</p>"
-            "<iframe src='/files/login'></iframe><iframe src='/files/climbs'></iframe>"
-            "<iframe src='/files/report'></iframe></body></html>",
-            *core::URL::parse(article));
-        if (!pageShown(*delegate, PageEnd::LoadedOrFailed)) return;
-        for (const char* path : {"/files/login", "/files/climbs", "/files/report"}) {
-            EXPECT_TRUE(
-                testsupport::runUntil([&] { return log.contains("refused to download " + server.url(path)); }, 30))
-                << path << "\n"
+            "<html><head><title>site</title></head><body style='margin:0;background:#0000ff'>"
+            "<a id='attachment' href='/files/login'></a><a download href='/files/" +
+                marker + "-notes.txt' style='display:block;width:100vw;height:100vh'>notes</a></body></html>",
+            *core::URL::parse(server.url("/site")));
+        ASSERT_TRUE(webPageLoaded(*delegate)) << testing::PrintToString(delegate->calls);
+        auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
+        ASSERT_NE(engine, nullptr);
+        ASSERT_TRUE(pageDrawnWhereTheClickGoes(*host, *engine)) << "the page is not drawn";
+        clickAt(*host, {187, 300});
+        EXPECT_TRUE(testsupport::runUntil(
+            [&] { return log.contains("refused to download " + server.url("/files/" + marker + "-notes.txt")); }, 30))
+            << log.text();
+        EXPECT_EQ(evaluate(*web, "document.getElementById('attachment').click(); 'clicked'"), "clicked");
+        EXPECT_TRUE(testsupport::runUntil(
+            [&] { return log.contains("refused to download " + server.url("/files/login")); }, 30))
+            << log.text();
+        // That move started, and ends there: every start the delegate heard
+        // ends once, the page as it was.
+        EXPECT_TRUE(testsupport::runUntil(
+            [&] {
+                long open = 0;
+                for (const std::string& call : delegate->calls)
+                    open += call == "start" ? 1 : (call.rfind("finish", 0) == 0 || call.rfind("fail", 0) == 0) ? -1 : 0;
+                return open == 0 && !web->isLoading();
+            },
+            30))
+            << testing::PrintToString(delegate->calls);
+        EXPECT_EQ(web->request()->url().absoluteString(), server.url("/site"));
+        engine->startDownloadForTesting(*core::URL::parse(server.url("/files/" + marker + "-session.txt")));
+        EXPECT_TRUE(testsupport::runUntil(
+            [&] { return log.contains("refused to download " + server.url("/files/" + marker + "-session.txt")); }, 30))
+            << log.text();
+        EXPECT_EQ(evaluate(*web, "document.title"), "site");
+        // The downloads WebKit started have ended.
+        for (const std::string& name : {marker + "-notes.txt", marker + "-session.txt"}) {
+            EXPECT_TRUE(testsupport::runUntil(
+                [&] { return log.contains("the refused download of " + server.url("/files/" + name) + " ended"); }, 30))
                 << log.text();
         }
-        EXPECT_EQ(evaluate(*web, "document.title"), "article");
-        web->removeFromSuperview();
     }
 
-    // A page not kept in place, whose delegate lets everything load (as the
-    // video site's does with the web): a person's click on a link marked
-    // to download, the page's own move to an attachment, and a download of
-    // WebKit's network session.
-    testsupport::LogCapture log;
-    auto delegate = std::make_shared<WebProbeDelegate>();
-    auto web = addWebView(*controller->view(), delegate);
-    web->loadHTMLString(
-        "<html><head><title>site</title></head><body style='margin:0;background:#0000ff'>"
-        "<a id='attachment' href='/files/login'></a><a download href='/files/" +
-            marker + "-notes.txt' style='display:block;width:100vw;height:100vh'>notes</a></body></html>",
-        *core::URL::parse(server.url("/site")));
-    ASSERT_TRUE(webPageLoaded(*delegate)) << testing::PrintToString(delegate->calls);
-    auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
-    ASSERT_NE(engine, nullptr);
-    ASSERT_TRUE(pageDrawnWhereTheClickGoes(*host, *engine)) << "the page is not drawn";
-    clickAt(*host, {187, 300});
-    EXPECT_TRUE(testsupport::runUntil(
-        [&] { return log.contains("refused to download " + server.url("/files/" + marker + "-notes.txt")); }, 30))
-        << log.text();
-    EXPECT_EQ(evaluate(*web, "document.getElementById('attachment').click(); 'clicked'"), "clicked");
-    EXPECT_TRUE(
-        testsupport::runUntil([&] { return log.contains("refused to download " + server.url("/files/login")); }, 30))
-        << log.text();
-    // That move started, and ends there: every start the delegate heard
-    // ends once, the page as it was.
-    EXPECT_TRUE(testsupport::runUntil(
-        [&] {
-            long open = 0;
-            for (const std::string& call : delegate->calls)
-                open += call == "start" ? 1 : (call.rfind("finish", 0) == 0 || call.rfind("fail", 0) == 0) ? -1 : 0;
-            return open == 0 && !web->isLoading();
-        },
-        30))
-        << testing::PrintToString(delegate->calls);
-    EXPECT_EQ(web->request()->url().absoluteString(), server.url("/site"));
-    engine->startDownloadForTesting(*core::URL::parse(server.url("/files/" + marker + "-session.txt")));
-    EXPECT_TRUE(testsupport::runUntil(
-        [&] { return log.contains("refused to download " + server.url("/files/" + marker + "-session.txt")); }, 30))
-        << log.text();
-    EXPECT_EQ(evaluate(*web, "document.title"), "site");
-
-    // Nothing reached the disk once the downloads WebKit started have
-    // ended: the download folder stays empty, and no file of them is
-    // anywhere in the home.
-    for (const std::string& name : {marker + "-notes.txt", marker + "-session.txt"}) {
-        EXPECT_TRUE(testsupport::runUntil(
-            [&] { return log.contains("the refused download of " + server.url("/files/" + name) + " ended"); }, 30))
-            << log.text();
-    }
+    // Nothing reached the disk: the download folder stays empty, and no
+    // file of them is anywhere in the home.
     EXPECT_TRUE(std::filesystem::is_empty(downloads)) << testing::PrintToString(filesNamed(downloads, ""));
     EXPECT_EQ(filesNamed(home, marker), std::vector<std::string>{});
     EXPECT_EQ(filesNamed(testsupport::TemporaryHome::path(), marker), std::vector<std::string>{});
@@ -1292,7 +1327,7 @@ TEST_F(WindowPageTest, NothingAPageLoadsIsDownloadedWhicheverRoadWebKitTakes) {
 // tells the main frame's answer; the page stays, with a log line. So is a
 // refresh to a blank page. Its real frames load, and a frame's own move
 // stays in its frame.
-TEST_F(WindowPageTest, AnArticleKeptInPlaceShowsItsOwnPageWhateverItsMarkupNames) {
+TEST_P(WindowPageHalfTest, AnArticleKeptInPlaceShowsItsOwnPageWhateverItsMarkupNames) {
     if (rerunsOnItsXServer()) return;
     testsupport::FixtureServer server;
     server.answer("/login", {.contentType = "text/html",
@@ -1323,10 +1358,11 @@ TEST_F(WindowPageTest, AnArticleKeptInPlaceShowsItsOwnPageWhateverItsMarkupNames
         {"escaped text", "&lt;iframe src=\"X\"&gt;"},
         {"a frame of a frame", "<iframe srcdoc=\"<iframe src='X'></iframe>\"></iframe>"},
     };
-    int number = 0;
-    for (const Markup& markup : markups) {
+    for (std::size_t number = 1; number <= markups.size(); ++number) {
+        if (!inThisHalf(number - 1, markups.size())) continue;
+        const Markup& markup = markups[number - 1];
         SCOPED_TRACE(markup.name);
-        const std::string address = server.url("/login?case=" + std::to_string(++number));
+        const std::string address = server.url("/login?case=" + std::to_string(number));
         std::string text = markup.text;
         text.replace(text.find('X'), 1, address);
         testsupport::LogCapture log;
@@ -1352,7 +1388,9 @@ TEST_F(WindowPageTest, AnArticleKeptInPlaceShowsItsOwnPageWhateverItsMarkupNames
         EXPECT_EQ(delegate->finished, 1) << testing::PrintToString(delegate->calls);
         web->removeFromSuperview();
     }
-
+    // The last half goes on with a refresh to a blank page and a frame's
+    // own move.
+    if (!isLastHalf()) return;
     {
         testsupport::LogCapture log;
         auto delegate = std::make_shared<ArticleLikeDelegate>();
@@ -1434,7 +1472,7 @@ int refusedPort() {
 // fragment), a port where nobody listens. WebKit's own error page (English,
 // with the address's text) never shows, nor an empty page: one log line
 // names the address, and the article, its address and its one load stay.
-TEST_F(WindowPageTest, AnArticleKeptInPlaceStaysWhateverItsRefreshEndsIn) {
+TEST_P(WindowPageHalfTest, AnArticleKeptInPlaceStaysWhateverItsRefreshEndsIn) {
     if (rerunsOnItsXServer()) return;
     testsupport::FixtureServer server;
     if (!windowWithTheEngine()) return;
@@ -1454,7 +1492,9 @@ TEST_F(WindowPageTest, AnArticleKeptInPlaceStaysWhateverItsRefreshEndsIn) {
         {"about:srcdoc?x=1#y", "about:srcdoc"},
         {"http://127.0.0.1:" + port + "/", "127.0.0.1:" + port},
     };
-    for (const Refresh& refresh : refreshes) {
+    for (std::size_t index = 0; index < refreshes.size(); ++index) {
+        if (!inThisHalf(index, refreshes.size())) continue;
+        const Refresh& refresh = refreshes[index];
         SCOPED_TRACE(refresh.address);
         testsupport::LogCapture log;
         auto delegate = std::make_shared<ArticleLikeDelegate>();
@@ -1643,49 +1683,55 @@ INSTANTIATE_TEST_SUITE_P(
                     EngineOwnClick{"ARightClick", "<a href='/next' S>link</a>", 3, "no menu for a right click"}),
     [](const testing::TestParamInfo<EngineOwnClick>& param) { return std::string(param.param.name); });
 
-// What no article needs stays off: media wait for a person's click, and a
-// person's click on a link sends no ping.
-TEST_F(WindowPageTest, MediaWaitForAClickAndALinkSendsNoPing) {
+// What no article needs stays off: media wait for a person's click.
+TEST_F(WindowPageTest, MediaWaitForAPersonsClick) {
+    if (rerunsOnItsXServer()) return;
+    // The web process plays media with GStreamer, whose registry it keeps in
+    // the home's cache: the build's, so that it does not scan every plugin
+    // again (seconds of work on a loaded machine).
+    struct utsname machine {};
+    std::error_code ec;
+    const std::string registries = std::string(g_get_user_cache_dir()) + "/gstreamer-1.0";
+    std::filesystem::create_directories(registries, ec);
+    if (uname(&machine) == 0)
+        std::filesystem::copy_file(KESTREL_GST_REGISTRY,
+                                   registries + "/registry." + std::string(machine.machine) + ".bin", ec);
+    testsupport::FixtureServer server;
+    server.answer("/sound.wav", {.contentType = "audio/wav", .body = silentWAV()});
+    if (!windowWithTheEngine()) return;
+    auto delegate = std::make_shared<WebProbeDelegate>();
+    auto web = openOnBlue(*controller->view(), server.url("/page"),
+                          "<audio id='sound' autoplay src='/sound.wav'></audio>", delegate);
+    if (!pageShown(*delegate, PageEnd::LoadedOrFailed)) return;
+    ASSERT_EQ(delegate->finished, 1);
+    // Loaded enough to play through (where media play by themselves, the
+    // sound has begun by then), it waits for a click: paused, nothing played.
+    const std::string sound =
+        "(s => s.readyState < 4 ? '' : s.paused && s.played.length == 0 ? 'waits' : 'played')"
+        "(document.getElementById('sound'))";
+    ASSERT_TRUE(testsupport::runUntil([&] { return !evaluate(*web, sound).value_or("").empty(); }, 30))
+        << "the sound did not load";
+    EXPECT_EQ(evaluate(*web, sound), "waits");
+}
+
+// What no article needs stays off: a person's click on a link sends no ping.
+TEST_F(WindowPageTest, ALinkSendsNoPing) {
     if (rerunsOnItsXServer()) return;
     testsupport::FixtureServer server;
     server.answer("/next", {.contentType = "text/html", .body = "<html><body>next</body></html>"});
     server.answer("/ping", {.contentType = "text/plain", .body = "pong"});
-    server.answer("/sound.wav", {.contentType = "audio/wav", .body = silentWAV()});
     if (!windowWithTheEngine()) return;
-    auto open = [&](const std::string& body, const std::shared_ptr<WebProbeDelegate>& delegate) {
-        return openOnBlue(*controller->view(), server.url("/page"), body, delegate);
-    };
-    auto requested = [&](const std::string& path) {
-        for (const auto& request : server.requests())
-            if (request.path == path) return true;
-        return false;
-    };
-
-    {
-        SCOPED_TRACE("media that would play by themselves");
-        auto delegate = std::make_shared<WebProbeDelegate>();
-        auto web = open("<audio id='sound' autoplay src='/sound.wav'></audio>", delegate);
-        if (!pageShown(*delegate, PageEnd::LoadedOrFailed)) return;
-        ASSERT_EQ(delegate->finished, 1);
-        // Asked to play, the sound waits for a click: it stays paused.
-        EXPECT_TRUE(testsupport::runUntil(
-            [&] { return evaluate(*web, "document.getElementById('sound').autoplay ? 'set' : ''") == "set"; }, 30));
-        EXPECT_EQ(evaluate(*web, "document.getElementById('sound').paused ? 'paused' : 'playing'"), "paused");
-        web->removeFromSuperview();
-    }
-    {
-        SCOPED_TRACE("a link with a ping");
-        auto delegate = std::make_shared<WebProbeDelegate>();
-        auto web = open("<a ping='/ping' href='/next' " + std::string(kFillsThePage) + ">link</a>", delegate);
-        ASSERT_TRUE(webPageLoaded(*delegate));
-        auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
-        ASSERT_TRUE(pageDrawnWhereTheClickGoes(*host, *engine));
-        clickAt(*host, {187, 300});
-        ASSERT_TRUE(testsupport::runUntil([&] { return delegate->finished == 2; }, 30))
-            << testing::PrintToString(delegate->calls);
-        EXPECT_EQ(shownText(*web), "next");
-        EXPECT_FALSE(requested("/ping"));
-    }
+    auto delegate = std::make_shared<WebProbeDelegate>();
+    auto web = openOnBlue(*controller->view(), server.url("/page"),
+                          "<a ping='/ping' href='/next' " + std::string(kFillsThePage) + ">link</a>", delegate);
+    auto* engine = pageEngine(*web, *delegate);
+    if (!engine) return;
+    ASSERT_TRUE(pageDrawnWhereTheClickGoes(*host, *engine));
+    clickAt(*host, {187, 300});
+    ASSERT_TRUE(testsupport::runUntil([&] { return delegate->finished == 2; }, 30))
+        << testing::PrintToString(delegate->calls);
+    EXPECT_EQ(shownText(*web), "next");
+    for (const auto& request : server.requests()) EXPECT_NE(request.path, "/ping");
 }
 
 TEST(WindowHostTest, WebViewWithoutTheWebEngineFailsItsLoadsAndScriptsWithTheReason) {
