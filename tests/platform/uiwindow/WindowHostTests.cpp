@@ -501,6 +501,16 @@ protected:
         return false;
     }
 
+    // A web view over the screen showing `html` at `base`, kept in place
+    // (as an article's) or not, its calls told to `delegate`.
+    core::Ref<ui::WebView> openPageAt(const std::string& base, const std::string& html,
+                                      const core::Ref<WebProbeDelegate>& delegate, bool kept) {
+        auto web = addWebView(*controller->view(), delegate);
+        web->setKeepsPageInPlace(kept);
+        web->loadHTMLString(html, *core::URL::parse(base));
+        return web;
+    }
+
     std::optional<ui::WindowHost> host;
     core::Ref<ui::ViewController> controller = std::make_shared<ui::ViewController>();
     core::Ref<ui::Window> window;
@@ -1153,12 +1163,10 @@ TEST_P(WindowPageHalfTest, APageHandsNothingToTheSystemByItselfOnlyAClickedLinkG
 
     // A person's click on a link goes out, to the desktop's handler.
     auto delegate = std::make_shared<LeavingPageDelegate>();
-    auto web = addWebView(*controller->view(), delegate);
-    web->setKeepsPageInPlace(true);
-    web->loadHTMLString(
-        "<html><body style='margin:0;background:#0000ff'><a href='http://elsewhere.invalid/clicked' "
-        "style='display:block;width:100vw;height:100vh'>link</a></body></html>",
-        *core::URL::parse("http://news.invalid"));
+    auto web = openPageAt("http://news.invalid",
+                          "<html><body style='margin:0;background:#0000ff'><a href='http://elsewhere.invalid/clicked' "
+                          "style='display:block;width:100vw;height:100vh'>link</a></body></html>",
+                          delegate, true);
     ASSERT_TRUE(webPageLoaded(*delegate)) << testing::PrintToString(delegate->calls);
     auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
     ASSERT_NE(engine, nullptr);
@@ -1244,13 +1252,11 @@ TEST_P(WindowPageHalfTest, NothingAPageLoadsIsDownloadedWhicheverRoadWebKitTakes
             SCOPED_TRACE(kept ? "a page kept in place" : "a page not kept in place");
             testsupport::LogCapture log;
             auto delegate = std::make_shared<WebProbeDelegate>();
-            auto web = addWebView(*controller->view(), delegate);
-            web->setKeepsPageInPlace(kept);
-            web->loadHTMLString(
-                "<html><head><title>article</title></head><body><p>article</p>"
-                "<iframe src='/files/login'></iframe><iframe src='/files/climbs'></iframe>"
-                "<iframe src='/files/report'></iframe></body></html>",
-                *core::URL::parse(article));
+            auto web = openPageAt(article,
+                                  "<html><head><title>article</title></head><body><p>article</p>"
+                                  "<iframe src='/files/login'></iframe><iframe src='/files/climbs'></iframe>"
+                                  "<iframe src='/files/report'></iframe></body></html>",
+                                  delegate, kept);
             if (!pageShown(*delegate, PageEnd::LoadedOrFailed)) return;
             for (const char* path : {"/files/login", "/files/climbs", "/files/report"}) {
                 EXPECT_TRUE(
@@ -1367,12 +1373,11 @@ TEST_P(WindowPageHalfTest, AnArticleKeptInPlaceShowsItsOwnPageWhateverItsMarkupN
         text.replace(text.find('X'), 1, address);
         testsupport::LogCapture log;
         auto delegate = std::make_shared<ArticleLikeDelegate>();
-        auto web = addWebView(*controller->view(), delegate);
-        web->setKeepsPageInPlace(true);
-        web->loadHTMLString("<html><head><meta http-equiv='refresh' content='0;url=" + address +
-                                "'></head><body><p>article</p><iframe id='frame' src='/frame'></iframe>" + text +
-                                "</body></html>",
-                            *core::URL::parse(server.url("/article")));
+        auto web = openPageAt(server.url("/article"),
+                              "<html><head><meta http-equiv='refresh' content='0;url=" + address +
+                                  "'></head><body><p>article</p><iframe id='frame' src='/frame'></iframe>" + text +
+                                  "</body></html>",
+                              delegate, true);
         if (!pageShown(*delegate, PageEnd::LoadedOrFailed)) return;
         ASSERT_TRUE(testsupport::runUntil([&] { return log.contains("refused to show " + address); }, 30))
             << log.text() << testing::PrintToString(delegate->calls);
@@ -1394,12 +1399,10 @@ TEST_P(WindowPageHalfTest, AnArticleKeptInPlaceShowsItsOwnPageWhateverItsMarkupN
     {
         testsupport::LogCapture log;
         auto delegate = std::make_shared<ArticleLikeDelegate>();
-        auto web = addWebView(*controller->view(), delegate);
-        web->setKeepsPageInPlace(true);
-        web->loadHTMLString(
-            "<html><head><meta http-equiv='refresh' content='0;url=about:blank'></head>"
-            "<body><p>article</p></body></html>",
-            *core::URL::parse(server.url("/article")));
+        auto web = openPageAt(server.url("/article"),
+                              "<html><head><meta http-equiv='refresh' content='0;url=about:blank'></head>"
+                              "<body><p>article</p></body></html>",
+                              delegate, true);
         ASSERT_TRUE(webPageLoaded(*delegate)) << testing::PrintToString(delegate->calls);
         EXPECT_TRUE(testsupport::runUntil([&] { return log.contains("about:blank"); }, 30)) << log.text();
         EXPECT_EQ(evaluate(*web, "location.href"), server.url("/article"));
@@ -1409,10 +1412,9 @@ TEST_P(WindowPageHalfTest, AnArticleKeptInPlaceShowsItsOwnPageWhateverItsMarkupN
 
     // A frame that moves itself does so in its frame; the page stays.
     auto delegate = std::make_shared<ArticleLikeDelegate>();
-    auto web = addWebView(*controller->view(), delegate);
-    web->setKeepsPageInPlace(true);
-    web->loadHTMLString("<html><body><p>article</p><iframe id='moving' src='/frame-moves'></iframe></body></html>",
-                        *core::URL::parse(server.url("/article")));
+    auto web = openPageAt(server.url("/article"),
+                          "<html><body><p>article</p><iframe id='moving' src='/frame-moves'></iframe></body></html>",
+                          delegate, true);
     ASSERT_TRUE(webPageLoaded(*delegate)) << testing::PrintToString(delegate->calls);
     auto moved = [&] {
         return evaluate(*web, "document.getElementById('moving').contentDocument.body.innerText.trim()").value_or("");
@@ -1498,11 +1500,10 @@ TEST_P(WindowPageHalfTest, AnArticleKeptInPlaceStaysWhateverItsRefreshEndsIn) {
         SCOPED_TRACE(refresh.address);
         testsupport::LogCapture log;
         auto delegate = std::make_shared<ArticleLikeDelegate>();
-        auto web = addWebView(*controller->view(), delegate);
-        web->setKeepsPageInPlace(true);
-        web->loadHTMLString("<html><head><meta http-equiv='refresh' content='0;url=" + refresh.address +
-                                "'></head><body><p>article</p></body></html>",
-                            *core::URL::parse(server.url("/article")));
+        auto web = openPageAt(server.url("/article"),
+                              "<html><head><meta http-equiv='refresh' content='0;url=" + refresh.address +
+                                  "'></head><body><p>article</p></body></html>",
+                              delegate, true);
         if (!pageShown(*delegate, PageEnd::LoadedOrFailed)) return;
         ASSERT_TRUE(testsupport::runUntil([&] { return log.contains(refresh.logged); }, 30))
             << log.text() << testing::PrintToString(delegate->calls);
@@ -1534,9 +1535,7 @@ TEST_F(WindowPageTest, AFramesRedirectToAFileLeavesTheArticleReadable) {
         SCOPED_TRACE(kept ? "a page kept in place" : "a page not kept in place");
         testsupport::LogCapture log;
         auto delegate = std::make_shared<ArticleLikeDelegate>();
-        auto web = addWebView(*controller->view(), delegate);
-        web->setKeepsPageInPlace(kept);
-        web->loadHTMLString(framed, *core::URL::parse(server.url("/article")));
+        auto web = openPageAt(server.url("/article"), framed, delegate, kept);
         if (!pageShown(*delegate, PageEnd::LoadedOrFailed)) return;
         auto heard = [&](const std::string& call) {
             return std::find(delegate->calls.begin(), delegate->calls.end(), call) != delegate->calls.end();
@@ -1575,9 +1574,7 @@ TEST_F(WindowPageTest, AFramesRedirectToAFileLeavesTheArticleReadable) {
     // The process ends after the page showed: the delegate hears it once,
     // and the page given again shows.
     auto delegate = std::make_shared<ArticleLikeDelegate>();
-    auto web = addWebView(*controller->view(), delegate);
-    web->setKeepsPageInPlace(true);
-    web->loadHTMLString(article, *core::URL::parse(server.url("/article")));
+    auto web = openPageAt(server.url("/article"), article, delegate, true);
     ASSERT_TRUE(webPageLoaded(*delegate)) << testing::PrintToString(delegate->calls);
     auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
     ASSERT_NE(engine, nullptr);
@@ -1618,9 +1615,7 @@ TEST_F(WindowPageTest, TheArticlesTemplateKeepsAPictureOfAnyShapeFromHidingItsTe
         fill(key, "");
     if (!windowWithTheEngine()) return;
     auto delegate = std::make_shared<ArticleLikeDelegate>();
-    auto web = addWebView(*controller->view(), delegate);
-    web->setKeepsPageInPlace(true);
-    web->loadHTMLString(page, *core::URL::parse(server.url("/article")));
+    auto web = openPageAt(server.url("/article"), page, delegate, true);
     if (!pageShown(*delegate, PageEnd::LoadedOrFailed)) return;
     ASSERT_TRUE(testsupport::runUntil(
         [&] {
