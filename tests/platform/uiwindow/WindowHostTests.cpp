@@ -1523,7 +1523,7 @@ TEST_P(WindowPageHalfTest, AnArticleKeptInPlaceStaysWhateverItsRefreshEndsIn) {
 // in a French sentence, and the same page read again with its frames kept
 // out shows its text without the engine ending again. Where the process
 // ends after a page showed, the page given again shows.
-TEST_F(WindowPageTest, AFramesRedirectToAFileLeavesTheArticleReadable) {
+TEST_P(WindowPageHalfTest, AFramesRedirectToAFileLeavesTheArticleReadable) {
     if (rerunsOnItsXServer()) return;
     testsupport::FixtureServer server;
     server.answer("/jump", {.status = 302, .headers = {{"Location", "file:///etc/passwd"}}});
@@ -1531,7 +1531,10 @@ TEST_F(WindowPageTest, AFramesRedirectToAFileLeavesTheArticleReadable) {
     const std::string article = "<html><body><p>article</p></body></html>";
     const std::string framed = "<html><body><p>article</p><iframe src='/jump'></iframe></body></html>";
     const std::string lost = "lost La page web s\u2019est arr\u00eat\u00e9e.";
-    for (bool kept : {true, false}) {
+    // The first half: a page kept in place; the last: one that is not,
+    // then a process that ends after its page showed.
+    const bool kept = !isLastHalf();
+    {
         SCOPED_TRACE(kept ? "a page kept in place" : "a page not kept in place");
         testsupport::LogCapture log;
         auto delegate = std::make_shared<ArticleLikeDelegate>();
@@ -1570,6 +1573,8 @@ TEST_F(WindowPageTest, AFramesRedirectToAFileLeavesTheArticleReadable) {
         EXPECT_EQ(shownText(*web), "article");
         web->removeFromSuperview();
     }
+
+    if (!isLastHalf()) return;
 
     // The process ends after the page showed: the delegate hears it once,
     // and the page given again shows.
