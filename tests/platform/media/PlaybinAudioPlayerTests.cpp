@@ -381,6 +381,24 @@ TEST_F(PlaybinAudioPlayerTest, PlayersLetGoOfAtAnyPointOfTheirConnectionHangUp) 
     ASSERT_TRUE(runUntil([&] { return media.openStreams() == 0; }, kTimeout));
 }
 
+// A pipeline that does not reach the null state when it is set there (its
+// sink refuses to leave the paused state: GStreamer then warns as it
+// disposes of it) is said so in the log, with the state it stayed in, and
+// set there once more.
+TEST_F(PlaybinAudioPlayerTest, APipelineThatStaysOutOfNullWhenStoppedIsLoggedAndSetAgain) {
+    const std::string sink = std::getenv("KESTREL_AUDIO_SINK");
+    setenv("KESTREL_AUDIO_SINK", (sink + " state-error=paused-to-ready").c_str(), 1);
+    auto player = prepare(server.url(kTonePath));
+    setenv("KESTREL_AUDIO_SINK", sink.c_str(), 1);
+    ASSERT_TRUE(runUntil([&] { return isReady(player); }, kTimeout));
+    testsupport::LogCapture log;
+    player->drop();
+    player.reset();
+    EXPECT_TRUE(
+        runUntil([&] { return log.contains("stayed PAUSED (FAILURE) when set to null: setting it again"); }, kTimeout))
+        << log.text();
+}
+
 // At the program's end, a player let go of whose server never answers is
 // stopped once the time given has passed: no thread of it is left.
 TEST_F(PlaybinAudioPlayerTest, AtTheEndPlayersStillWaitingForAnAnswerAreStoppedWithinTheLimit) {
