@@ -144,9 +144,12 @@ function(kestrel_link_whole target)
   endforeach()
 endfunction()
 
-# kestrel_test(NAME DIR LIBS ...): one GoogleTest executable per library.
+# kestrel_test(NAME DIR [PROCESSORS N] LIBS ...): one GoogleTest executable
+# per library. PROCESSORS: the cores each of its tests keeps busy (a test that
+# runs an X server, GTK and the web engine's processes: CTest then runs fewer
+# of them at once, so that their own crowd does not set their times).
 function(kestrel_test name dir)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PROCESSORS" "LIBS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT srcs)
     message(STATUS "${name}: no test sources in ${dir} yet, skipped")
@@ -171,6 +174,9 @@ function(kestrel_test name dir)
   set(test_properties PROPERTIES LABELS ${name})
   if(KESTREL_SANITIZE)
     list(APPEND test_properties ENVIRONMENT "LSAN_OPTIONS=${KESTREL_LSAN_OPTIONS}")
+  endif()
+  if(ARG_PROCESSORS)
+    list(APPEND test_properties PROCESSORS ${ARG_PROCESSORS})
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES NO_PRETTY_TYPES ${test_properties})
 endfunction()

@@ -501,6 +501,8 @@ struct LetGoPipelines {
         static std::once_flag atEnd;
         std::call_once(atEnd, [] { core::ProgramEnd::add([] { finishDroppedPlayers(kLetGoAtEndSeconds); }); });
         double limit = PlaybinPipeline::letGoLimitSeconds(sourceTimeoutOf(playbin));
+        CORE_LOG("a player let go of is kept, muted, until %s: %g s at the most",
+                 heldBack ? "its request ends" : "its preparation ends", limit);
         auto deadline = g_get_monotonic_time() + static_cast<gint64>(limit * G_USEC_PER_SEC);
         kept.push_back(Kept{playbin, source, heldBack, deadline, limit, g_get_monotonic_time()});
         if (!check) {

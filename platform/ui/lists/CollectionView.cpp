@@ -2,6 +2,7 @@
 
 #include "platform/ui/core/Accessibility.h"
 #include "platform/ui/core/Window.h"
+#include "platform/ui/lists/KeyboardRow.h"
 
 #include <algorithm>
 
@@ -292,15 +293,7 @@ std::optional<IndexPath> CollectionView::focusedItem() {
 std::optional<IndexPath> CollectionView::keyboardItem() {
     if (auto item = focusedItem()) return item;
     layoutVisible();
-    for (const IndexPath& path : selected_)
-        if (visible_.count(path)) return path;
-    gfx::Rect shown = bounds();
-    std::optional<IndexPath> first;
-    for (const auto& [path, cell] : visible_) {
-        if (!first) first = path;
-        if (shown.contains(cell->frame())) return path;
-    }
-    return first;
+    return keyboardRowShown(visible_, selected_, bounds());
 }
 
 std::vector<View*> CollectionView::focusStops() {

@@ -7,6 +7,7 @@
 #include "platform/core/diagnostics/Assert.h"
 #include "platform/ui/core/Action.h"
 #include "platform/ui/core/Window.h"
+#include "platform/ui/lists/KeyboardRow.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/text/Label.h"
 #include "platform/ui/nib/Nib.h"
@@ -848,15 +849,7 @@ std::optional<IndexPath> TableView::focusedRow() {
 std::optional<IndexPath> TableView::keyboardRow() {
     if (auto row = focusedRow()) return row;
     layoutVisible();
-    if (auto selected = indexPathForSelectedRow(); selected && visible_.count(*selected)) return selected;
-    gfx::Rect shown = bounds();
-    std::optional<IndexPath> first;
-    for (const auto& [path, cell] : visible_) {
-        if (!first) first = path;
-        // The first row shown whole, else the first shown at all.
-        if (shown.contains(cell->frame())) return path;
-    }
-    return first;
+    return keyboardRowShown(visible_, selected_, bounds());
 }
 
 std::vector<View*> TableView::focusStops() {

@@ -381,6 +381,24 @@ TEST_F(PlaybinAudioPlayerTest, PlayersLetGoOfAtAnyPointOfTheirConnectionHangUp) 
     ASSERT_TRUE(runUntil([&] { return media.openStreams() == 0; }, kTimeout));
 }
 
+// A pipeline that does not reach the null state when it is set there (its
+// sink refuses to leave the paused state: GStreamer then warns as it
+// disposes of it) is said so in the log, with the state it stayed in, and
+// set there once more.
+TEST_F(PlaybinAudioPlayerTest, APipelineThatStaysOutOfNullWhenStoppedIsLoggedAndSetAgain) {
+    const std::string sink = std::getenv("KESTREL_AUDIO_SINK");
+    setenv("KESTREL_AUDIO_SINK", (sink + " state-error=paused-to-ready").c_str(), 1);
+    auto player = prepare(server.url(kTonePath));
+    setenv("KESTREL_AUDIO_SINK", sink.c_str(), 1);
+    ASSERT_TRUE(runUntil([&] { return isReady(player); }, kTimeout));
+    testsupport::LogCapture log;
+    player->drop();
+    player.reset();
+    EXPECT_TRUE(
+        runUntil([&] { return log.contains("stayed PAUSED (FAILURE) when set to null: setting it again"); }, kTimeout))
+        << log.text();
+}
+
 // At the program's end, a player let go of whose server never answers is
 // stopped once the time given has passed: no thread of it is left.
 TEST_F(PlaybinAudioPlayerTest, AtTheEndPlayersStillWaitingForAnAnswerAreStoppedWithinTheLimit) {
@@ -394,20 +412,35 @@ TEST_F(PlaybinAudioPlayerTest, AtTheEndPlayersStillWaitingForAnAnswerAreStoppedW
 
 // A player let go of while its server holds the answer keeps its pipeline
 // until the network source gives up by itself, however long the time-out
-// that source was given (the player's and 5 s): it is never stopped first,
-// as its request may be failing.
+// that source was given: the limit it is kept for lies past that time-out
+// (a player's of 16 s gives its source 21 s, past any fixed limit of 20 s),
+// and it is never stopped first, as its request may be failing (a player's
+// of 10 s leaves its source the 15 s it has, which the test waits out).
 TEST_F(PlaybinAudioPlayerTest, APlayerLetGoOfWaitsForItsSourcesOwnTimeOutHoweverLong) {
     using media::PlaybinAudioPlayer;
     media.setAnswerDelay(600 * 1000);  // held until the server stops
-    // The source's own time-out: 21 s, past any fixed limit of 20 s.
-    PlaybinAudioPlayer::setDefaultNetworkTimeout(16);
-    auto player = AudioPlayer::playerWithURL(*core::URL::parse(media.heldStreamURL()));
-    PlaybinAudioPlayer::setDefaultNetworkTimeout(PlaybinAudioPlayer::DefaultNetworkTimeout);
-    ASSERT_TRUE(runUntil([&] { return media.streamsOpened() == 1; }, kTimeout));
-    player->drop();
-    testsupport::LogCapture log;
-    EXPECT_TRUE(media::finishDroppedPlayers(kTimeout)) << log.text();
-    EXPECT_EQ(log.count("stopped"), 0u) << log.text();
+    struct Case {
+        double playerTimeout;
+        const char* kept;  // as the let-go's log line says it
+        bool waitedOut;    // else stopped at once, as at the program's end
+    };
+    for (const Case& c : {Case{16, "26 s at the most", false}, Case{10, "20 s at the most", true}}) {
+        SCOPED_TRACE(c.kept);
+        testsupport::LogCapture log;
+        int opened = media.streamsOpened();
+        PlaybinAudioPlayer::setDefaultNetworkTimeout(c.playerTimeout);
+        auto player = AudioPlayer::playerWithURL(*core::URL::parse(media.heldStreamURL()));
+        PlaybinAudioPlayer::setDefaultNetworkTimeout(PlaybinAudioPlayer::DefaultNetworkTimeout);
+        ASSERT_TRUE(runUntil([&] { return media.streamsOpened() == opened + 1; }, kTimeout));
+        player->drop();
+        EXPECT_TRUE(log.contains(std::string("until its request ends: ") + c.kept)) << log.text();
+        if (!c.waitedOut) {
+            EXPECT_FALSE(media::finishDroppedPlayers(0));
+            continue;
+        }
+        EXPECT_TRUE(media::finishDroppedPlayers(kTimeout)) << log.text();
+        EXPECT_EQ(log.count("stopped"), 0u) << log.text();
+    }
 }
 
 // A player whose server answered and then trickles fails once the network

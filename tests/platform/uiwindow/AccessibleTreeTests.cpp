@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "platform/ui/controllers/ViewController.h"
@@ -72,18 +73,43 @@ bool useAccessibilityBus(testsupport::PrivateSessionBus& bus, std::string& reaso
     return true;
 }
 
-TEST(AccessibleTreeTest, AReaderReadsTheViewsPressesAButtonAndHearsTheFocusMove) {
-    if (testsupport::rerunUnderPrivateXvfb()) return;
-    if (!testsupport::accessibleReaderProgram()) GTEST_SKIP() << "the accessibility reader was not built";
-    testsupport::PrivateSessionBus bus;
-    std::string reason;
-    if (!useAccessibilityBus(bus, reason)) GTEST_SKIP() << reason;
-    if (!ui::WindowHost::openDisplay(&reason)) GTEST_SKIP() << reason;
-    testsupport::announceDisplayOpened();
-    ui::WindowHost host(ui::ScreenConfiguration::phone());
-    auto controller = std::make_shared<ui::ViewController>();
-    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
-    window->setRootViewController(controller);
+// A window on a private X server whose views a reader reads over the
+// accessibility bus of a private session bus: each test opens it first.
+class AccessibleTreeTest : public testing::Test {
+protected:
+    // Opens the phone window, its screen empty and shown once the test
+    // has filled it (showWindow); false in the run that starts the X
+    // server, or once the test is skipped (saying why): it then returns.
+    bool windowOpened() {
+        if (testsupport::rerunUnderPrivateXvfb()) return false;
+        std::string reason;
+        if (!testsupport::accessibleReaderProgram()) {
+            reason = "the accessibility reader was not built";
+        } else if (bus.emplace(); useAccessibilityBus(*bus, reason) && ui::WindowHost::openDisplay(&reason)) {
+            testsupport::announceDisplayOpened();
+            host.emplace(ui::ScreenConfiguration::phone());
+            window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
+            window->setRootViewController(controller);
+            return true;
+        }
+        [&] { GTEST_SKIP() << reason; }();
+        return false;
+    }
+
+    // Shows the window; false (a failure) when the host does not.
+    bool windowShown() {
+        window->makeKeyAndVisible();
+        return testsupport::runUntil([&] { return host->isShowing(); });
+    }
+
+    std::optional<testsupport::PrivateSessionBus> bus;
+    std::optional<ui::WindowHost> host;
+    core::Ref<ui::ViewController> controller = std::make_shared<ui::ViewController>();
+    core::Ref<ui::Window> window;
+};
+
+TEST_F(AccessibleTreeTest, AReaderReadsTheViewsPressesAButtonAndHearsTheFocusMove) {
+    if (!windowOpened()) return;
     ui::View& view = *controller->view();
     view.setBackgroundColor(gfx::Color::white());
     place<ui::Label>(view, {20, 30, 300, 30})->setText("Réglages");
@@ -101,9 +127,8 @@ TEST(AccessibleTreeTest, AReaderReadsTheViewsPressesAButtonAndHearsTheFocusMove)
     auto password = place<ui::TextField>(view, {20, 240, 300, 30});
     password->setPlaceholder("Mot de passe");
     password->setSecureTextEntry(true);
-    window->makeKeyAndVisible();
-    ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing(); }));
-    host.present();
+    ASSERT_TRUE(windowShown());
+    host->present();
 
     testsupport::AccessibleReader reader(getpid(), {"--press", "Envoyer", "--wait-focus", "Adresse e-mail"});
     ASSERT_TRUE(reader.failure().empty()) << reader.failure();
@@ -157,21 +182,10 @@ TEST(AccessibleTreeTest, AReaderReadsTheViewsPressesAButtonAndHearsTheFocusMove)
 
 // An alert over the screen: the reader reads the alert and its buttons,
 // nothing of what lies behind it.
-TEST(AccessibleTreeTest, AnAlertIsAllTheReaderReachesWhileItShows) {
-    if (testsupport::rerunUnderPrivateXvfb()) return;
-    if (!testsupport::accessibleReaderProgram()) GTEST_SKIP() << "the accessibility reader was not built";
-    testsupport::PrivateSessionBus bus;
-    std::string reason;
-    if (!useAccessibilityBus(bus, reason)) GTEST_SKIP() << reason;
-    if (!ui::WindowHost::openDisplay(&reason)) GTEST_SKIP() << reason;
-    testsupport::announceDisplayOpened();
-    ui::WindowHost host(ui::ScreenConfiguration::phone());
-    auto controller = std::make_shared<ui::ViewController>();
-    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
-    window->setRootViewController(controller);
+TEST_F(AccessibleTreeTest, AnAlertIsAllTheReaderReachesWhileItShows) {
+    if (!windowOpened()) return;
     place<ui::Button>(*controller->view(), {20, 70, 120, 40})->setNormalTitle("Derrière");
-    window->makeKeyAndVisible();
-    ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing(); }));
+    ASSERT_TRUE(windowShown());
     auto alert = std::make_shared<ui::AlertView>("Connexion impossible", "Vérifiez votre réseau.",
                                                  std::weak_ptr<ui::AlertViewDelegate>(), "Fermer");
     alert->show();

@@ -9,6 +9,7 @@
 #include <glib.h>
 #include <gmodule.h>
 
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -427,14 +428,6 @@ core::Ref<ui::WebView> openPage(ui::View& parent, const std::string& html,
     return web;
 }
 
-// Waits for the host to show its window, then starts the web engine ahead
-// (as a screen about to show pages does) and waits for its spare view.
-bool showsWithTheWebEngineStarted(ui::WindowHost& host) {
-    if (!testsupport::runUntil([&] { return host.isShowing(); })) return false;
-    ui::prepareWebEngine();
-    return testsupport::runUntil([] { return ui::WebKitWebViewEngine::hasSpareView(); }, 30);
-}
-
 // Waits for the end of the page the delegate watches, loaded or failed: 30 s
 // at the most, the first load starts the web process (about 1.5 s).
 bool webPageEnded(const WebProbeDelegate& delegate) {
@@ -480,6 +473,48 @@ std::optional<std::string> evaluate(ui::WebView& web, const std::string& script,
 // unavailable").
 class WindowPageTest : public testing::Test {
 protected:
+    // Runs the test again on a private X server, where it is skipped when
+    // the web engine cannot start: true in the run that starts the X server
+    // (the test then returns).
+    static bool rerunsOnItsXServer() {
+        return testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}});
+    }
+
+    // Opens the display, shows the phone window with a plain screen at its
+    // root, then starts the web engine ahead (as a screen about to show
+    // pages does) and waits for its spare view; false once the test is
+    // skipped or failed (it then returns).
+    bool windowWithTheEngine() {
+        if (auto failure = openTestDisplay()) {
+            [&] { GTEST_SKIP() << *failure; }();
+            return false;
+        }
+        host.emplace(ui::ScreenConfiguration::phone());
+        window = showWindowFor(controller);
+        if (!testsupport::runUntil([&] { return host->isShowing(); })) {
+            ADD_FAILURE() << "the window did not show";
+            return false;
+        }
+        ui::prepareWebEngine();
+        if (testsupport::runUntil([] { return ui::WebKitWebViewEngine::hasSpareView(); }, 30)) return true;
+        ADD_FAILURE() << "the web engine did not start ahead";
+        return false;
+    }
+
+    // A web view over the screen showing `html` at `base`, kept in place
+    // (as an article's) or not, its calls told to `delegate`.
+    core::Ref<ui::WebView> openPageAt(const std::string& base, const std::string& html,
+                                      const core::Ref<WebProbeDelegate>& delegate, bool kept) {
+        auto web = addWebView(*controller->view(), delegate);
+        web->setKeepsPageInPlace(kept);
+        web->loadHTMLString(html, *core::URL::parse(base));
+        return web;
+    }
+
+    std::optional<ui::WindowHost> host;
+    core::Ref<ui::ViewController> controller = std::make_shared<ui::ViewController>();
+    core::Ref<ui::Window> window;
+
     // How a page counts as shown: loaded only, or ended either way (a test
     // that checks a failed load itself).
     enum class PageEnd { Loaded, LoadedOrFailed };
@@ -513,6 +548,22 @@ private:
 };
 
 }  // namespace
+
+// A window page test over one half of a table of cases (its parameter, 0
+// or 1), each half a test of its own.
+class WindowPageHalfTest : public WindowPageTest, public testing::WithParamInterface<int> {
+protected:
+    // Whether case `index` of `count` is in this test's half.
+    bool inThisHalf(std::size_t index, std::size_t count) const {
+        return static_cast<int>(index * 2 / count) == GetParam();
+    }
+    bool isLastHalf() const { return GetParam() == 1; }
+};
+
+INSTANTIATE_TEST_SUITE_P(Halves, WindowPageHalfTest, testing::Values(0, 1),
+                         [](const testing::TestParamInfo<int>& half) {
+                             return std::string(half.param == 0 ? "FirstHalf" : "LastHalf");
+                         });
 
 TEST_F(WindowPageTest, WebViewLoadsAsksItsDelegateAndRunsScripts) {
     if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
@@ -657,12 +708,8 @@ std::set<int> webProcesses() {
 // one web process started once, each in a view of its own: the second page
 // shows its own text only and cannot go back into the first.
 TEST_F(WindowPageTest, PagesShareOneWebProcessAndNoneSeesAnEarlierPage) {
-    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
-    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
-    ui::WindowHost host(ui::ScreenConfiguration::phone());
-    auto controller = std::make_shared<ui::ViewController>();
-    auto window = showWindowFor(controller);
-    ASSERT_TRUE(showsWithTheWebEngineStarted(host));
+    if (rerunsOnItsXServer()) return;
+    if (!windowWithTheEngine()) return;
 
     auto open = [&](const std::string& text, const core::Ref<WebProbeDelegate>& delegate) {
         return openPage(*controller->view(), "<html><body><p>" + text + "</p></body></html>", delegate);
@@ -695,12 +742,8 @@ TEST_F(WindowPageTest, PagesShareOneWebProcessAndNoneSeesAnEarlierPage) {
 // memory) is loaded and drawn in a new one, also when the spare view made
 // ahead was in the process that ended.
 TEST_F(WindowPageTest, APageOpensAndShowsAfterTheWebProcessEnded) {
-    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
-    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
-    ui::WindowHost host(ui::ScreenConfiguration::phone());
-    auto controller = std::make_shared<ui::ViewController>();
-    auto window = showWindowFor(controller);
-    ASSERT_TRUE(showsWithTheWebEngineStarted(host));
+    if (rerunsOnItsXServer()) return;
+    if (!windowWithTheEngine()) return;
 
     auto open = [&](const std::string& colour, const core::Ref<WebProbeDelegate>& delegate) {
         return openPage(*controller->view(), "<html><body style='background:" + colour + "'><p>page</p></body></html>",
@@ -725,7 +768,7 @@ TEST_F(WindowPageTest, APageOpensAndShowsAfterTheWebProcessEnded) {
     // Drawn: the page's green shows where the web view lies.
     bool green = testsupport::runUntil(
         [&] {
-            gfx::ImagePtr shot = host.screenshot();
+            gfx::ImagePtr shot = host->screenshot();
             if (!shot) return false;
             gfx::Color c =
                 shot->pixelColor(static_cast<int>(300 * shot->scale()), static_cast<int>(600 * shot->scale()));
@@ -833,7 +876,9 @@ gfx::Point windowCentreOf(const ui::View& view) {
 // picture, drawn by the toolkit under the dimmed backdrop, so the alert or
 // the sheet is seen and takes the click; once it is gone the page is back
 // and its own again.
-TEST_F(WindowPageTest, AnAlertOrASheetOverAPageIsSeenAndAnswersThenThePageIsBack) {
+class WindowPageOverlayTest : public WindowPageTest, public testing::WithParamInterface<std::string> {};
+
+TEST_P(WindowPageOverlayTest, IsSeenAndAnswersThenThePageIsBack) {
     if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
     if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
     ui::WindowHost host(ui::ScreenConfiguration::phone());
@@ -895,6 +940,7 @@ TEST_F(WindowPageTest, AnAlertOrASheetOverAPageIsSeenAndAnswersThenThePageIsBack
          [&] { return chosen == 0; }},
     };
     for (const Presenter& presenter : presenters) {
+        if (presenter.name != GetParam()) continue;
         SCOPED_TRACE(presenter.name);
         ui::View* buttonView = presenter.show();
         ASSERT_NE(buttonView, nullptr);
@@ -919,6 +965,11 @@ TEST_F(WindowPageTest, AnAlertOrASheetOverAPageIsSeenAndAnswersThenThePageIsBack
     ASSERT_TRUE(testsupport::runUntil([&] { return pageClicks() == 1; })) << testing::PrintToString(delegate->calls);
 }
 
+INSTANTIATE_TEST_SUITE_P(AnAlertOrASheetOverAPage, WindowPageOverlayTest, testing::Values("alert", "action sheet"),
+                         [](const testing::TestParamInfo<std::string>& param) {
+                             return param.param == "alert" ? std::string("Alert") : std::string("ActionSheet");
+                         });
+
 namespace {
 
 // A site's delegate as the video site's is: mail addresses go to the
@@ -941,24 +992,20 @@ public:
 // page stays seen behind it (dimmed), from the first alert on; once the
 // alert is answered the page is back.
 TEST_F(WindowPageTest, ThePageStaysSeenBehindTheAlertAClickOnItsMailLinkBrings) {
-    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
-    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
+    if (rerunsOnItsXServer()) return;
     testsupport::FixtureServer server;
     server.answer("/site",
                   {.contentType = "text/html",
                    .body = "<html><body style='margin:0;background:#0000ff'><a href='mailto:studio@example.org' "
                            "style='display:block;width:100vw;height:100vh'></a></body></html>"});
-    ui::WindowHost host(ui::ScreenConfiguration::phone());
-    auto controller = std::make_shared<ui::ViewController>();
-    auto window = showWindowFor(controller);
-    ASSERT_TRUE(showsWithTheWebEngineStarted(host));
+    if (!windowWithTheEngine()) return;
     auto delegate = std::make_shared<MailToSystemDelegate>();
     auto web = addWebView(*controller->view(), delegate);
     web->loadRequest(*net::URLRequest::requestWithURL(*core::URL::parse(server.url("/site"))));
     auto* engine = pageEngine(*web, *delegate, PageEnd::LoadedOrFailed);
     if (!engine) return;
     auto pixel = [&](gfx::Point point) {
-        gfx::ImagePtr shot = host.screenshot();
+        gfx::ImagePtr shot = host->screenshot();
         return shot ? shot->pixelColor(static_cast<int>(point.x * shot->scale()),
                                        static_cast<int>(point.y * shot->scale()))
                     : gfx::Color::clear();
@@ -974,7 +1021,7 @@ TEST_F(WindowPageTest, ThePageStaysSeenBehindTheAlertAClickOnItsMailLinkBrings) 
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round == 1 ? "the first alert" : "the second alert");
         std::size_t opened = application->openedURLs().size();
-        clickAt(host, {187, 300});
+        clickAt(*host, {187, 300});
         ASSERT_TRUE(testsupport::runUntil([&] { return application->openedURLs().size() > opened; }, 30))
             << testing::PrintToString(delegate->calls);
         ASSERT_TRUE(testsupport::runUntil([&] { return !engine->placedFrame() && !window->displayPending(); }));
@@ -987,7 +1034,7 @@ TEST_F(WindowPageTest, ThePageStaysSeenBehindTheAlertAClickOnItsMailLinkBrings) 
         for (const auto& view : window->subviews())
             if (auto* shown = dynamic_cast<ui::AlertView*>(view.get())) alert = shown;
         ASSERT_NE(alert, nullptr);
-        clickAt(host, windowCentreOf(*alert->buttonAtIndex(0)));
+        clickAt(*host, windowCentreOf(*alert->buttonAtIndex(0)));
         ASSERT_TRUE(testsupport::runUntil(
             [&] {
                 return engine->placedFrame() && blue(pixel({20, 600}));
@@ -1046,11 +1093,10 @@ std::string recordedURLs(const std::string& path) {
 // recording one). Both for a page kept in place (an article's: only its own
 // load and its frames load) and for one that is not (a site's), whose
 // delegate would hand each of these addresses out.
-TEST_F(WindowPageTest, APageHandsNothingToTheSystemByItselfOnlyAClickedLinkGoesOut) {
-    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
+TEST_P(WindowPageHalfTest, APageHandsNothingToTheSystemByItselfOnlyAClickedLinkGoesOut) {
+    if (rerunsOnItsXServer()) return;
     const std::string record = testsupport::TemporaryHome::path() + "/opened-urls.txt";
     installRecordingURLHandler(record);
-    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
     // The frame the pages embed moves itself elsewhere at once (a page kept
     // in place loads frames of the web only).
     testsupport::FixtureServer server;
@@ -1058,10 +1104,7 @@ TEST_F(WindowPageTest, APageHandsNothingToTheSystemByItselfOnlyAClickedLinkGoesO
                   {.contentType = "text/html",
                    .body = "<html><head><meta http-equiv='refresh' content='0;url=http://elsewhere.invalid/from-frame'>"
                            "</head><body>frame</body></html>"});
-    ui::WindowHost host(ui::ScreenConfiguration::phone());
-    auto controller = std::make_shared<ui::ViewController>();
-    auto window = showWindowFor(controller);
-    ASSERT_TRUE(showsWithTheWebEngineStarted(host));
+    if (!windowWithTheEngine()) return;
     const auto& application = ui::Application::sharedApplication();
 
     struct Case {
@@ -1081,7 +1124,10 @@ TEST_F(WindowPageTest, APageHandsNothingToTheSystemByItselfOnlyAClickedLinkGoesO
          "<form id='f' action='http://elsewhere.invalid/form'><input name='q' value='1'></form>",
          "http://elsewhere.invalid/form?q=1", "document.getElementById('f').submit(); 'sent'"},
     };
-    for (bool kept : {true, false}) {
+    // The first half: a page kept in place; the last: one that is not,
+    // then a person's click.
+    const bool kept = !isLastHalf();
+    {
         SCOPED_TRACE(kept ? "a page kept in place" : "a page not kept in place");
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
@@ -1110,21 +1156,23 @@ TEST_F(WindowPageTest, APageHandsNothingToTheSystemByItselfOnlyAClickedLinkGoesO
             web->removeFromSuperview();
         }
     }
+    if (!isLastHalf()) {
+        EXPECT_EQ(recordedURLs(record), "");
+        return;
+    }
 
     // A person's click on a link goes out, to the desktop's handler.
     auto delegate = std::make_shared<LeavingPageDelegate>();
-    auto web = addWebView(*controller->view(), delegate);
-    web->setKeepsPageInPlace(true);
-    web->loadHTMLString(
-        "<html><body style='margin:0;background:#0000ff'><a href='http://elsewhere.invalid/clicked' "
-        "style='display:block;width:100vw;height:100vh'>link</a></body></html>",
-        *core::URL::parse("http://news.invalid"));
+    auto web = openPageAt("http://news.invalid",
+                          "<html><body style='margin:0;background:#0000ff'><a href='http://elsewhere.invalid/clicked' "
+                          "style='display:block;width:100vw;height:100vh'>link</a></body></html>",
+                          delegate, true);
     ASSERT_TRUE(webPageLoaded(*delegate)) << testing::PrintToString(delegate->calls);
     auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
     ASSERT_NE(engine, nullptr);
     // The page is drawn (its blue where the click goes): it takes clicks.
-    ASSERT_TRUE(pageDrawnWhereTheClickGoes(host, *engine)) << "the page is not drawn";
-    clickAt(host, {187, 300});
+    ASSERT_TRUE(pageDrawnWhereTheClickGoes(*host, *engine)) << "the page is not drawn";
+    clickAt(*host, {187, 300});
     ASSERT_TRUE(testsupport::runUntil([&] { return recordedURLs(record).find("clicked") != std::string::npos; }, 30))
         << "the clicked link did not reach the desktop's handler: " << testing::PrintToString(delegate->calls);
     // Nothing else ever did.
@@ -1169,8 +1217,8 @@ public:
 // started by WebKit's network session itself. Each is refused with a log
 // line naming its address; no file of them appears in the home, and the
 // download folder the desktop names stays empty.
-TEST_F(WindowPageTest, NothingAPageLoadsIsDownloadedWhicheverRoadWebKitTakes) {
-    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
+TEST_P(WindowPageHalfTest, NothingAPageLoadsIsDownloadedWhicheverRoadWebKitTakes) {
+    if (rerunsOnItsXServer()) return;
     // The desktop's download folder, as GLib (and WebKit with it) reads it.
     const std::string home = g_get_home_dir();
     const std::string downloads = home + "/T\u00e9l\u00e9chargements";
@@ -1180,7 +1228,6 @@ TEST_F(WindowPageTest, NothingAPageLoadsIsDownloadedWhicheverRoadWebKitTakes) {
     g_reload_user_special_dirs_cache();
     ASSERT_EQ(std::string(g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)), downloads);
     std::filesystem::create_directories(downloads);
-    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
 
     const std::string marker = "kestrel-probe";
     testsupport::FixtureServer server;
@@ -1195,85 +1242,83 @@ TEST_F(WindowPageTest, NothingAPageLoadsIsDownloadedWhicheverRoadWebKitTakes) {
     server.answer("/files/report", {.contentType = "application/x-" + marker, .body = marker});
     server.answer("/files/" + marker + "-notes.txt", {.contentType = "text/plain", .body = marker});
     server.answer("/files/" + marker + "-session.txt", {.contentType = "text/plain", .body = marker});
-    ui::WindowHost host(ui::ScreenConfiguration::phone());
-    auto controller = std::make_shared<ui::ViewController>();
-    auto window = showWindowFor(controller);
-    ASSERT_TRUE(showsWithTheWebEngineStarted(host));
+    if (!windowWithTheEngine()) return;
     const std::string article = server.url("/article");
 
-    // Frames: in a page kept in place and in one that is not.
-    for (bool kept : {true, false}) {
-        SCOPED_TRACE(kept ? "a page kept in place" : "a page not kept in place");
+    // The first half: frames, in a page kept in place and in one that is
+    // not.
+    if (!isLastHalf()) {
+        for (bool kept : {true, false}) {
+            SCOPED_TRACE(kept ? "a page kept in place" : "a page not kept in place");
+            testsupport::LogCapture log;
+            auto delegate = std::make_shared<WebProbeDelegate>();
+            auto web = openPageAt(article,
+                                  "<html><head><title>article</title></head><body><p>article</p>"
+                                  "<iframe src='/files/login'></iframe><iframe src='/files/climbs'></iframe>"
+                                  "<iframe src='/files/report'></iframe></body></html>",
+                                  delegate, kept);
+            if (!pageShown(*delegate, PageEnd::LoadedOrFailed)) return;
+            for (const char* path : {"/files/login", "/files/climbs", "/files/report"}) {
+                EXPECT_TRUE(
+                    testsupport::runUntil([&] { return log.contains("refused to download " + server.url(path)); }, 30))
+                    << path << "\n"
+                    << log.text();
+            }
+            EXPECT_EQ(evaluate(*web, "document.title"), "article");
+            web->removeFromSuperview();
+        }
+    } else {
+        // The last half: a page not kept in place, whose delegate lets everything load (as the
+        // video site's does with the web): a person's click on a link marked
+        // to download, the page's own move to an attachment, and a download of
+        // WebKit's network session.
         testsupport::LogCapture log;
         auto delegate = std::make_shared<WebProbeDelegate>();
         auto web = addWebView(*controller->view(), delegate);
-        web->setKeepsPageInPlace(kept);
         web->loadHTMLString(
-            "<html><head><title>article</title></head><body><p>article</p>"
-            "<iframe src='/files/login'></iframe><iframe src='/files/climbs'></iframe>"
-            "<iframe src='/files/report'></iframe></body></html>",
-            *core::URL::parse(article));
-        if (!pageShown(*delegate, PageEnd::LoadedOrFailed)) return;
-        for (const char* path : {"/files/login", "/files/climbs", "/files/report"}) {
-            EXPECT_TRUE(
-                testsupport::runUntil([&] { return log.contains("refused to download " + server.url(path)); }, 30))
-                << path << "\n"
+            "<html><head><title>site</title></head><body style='margin:0;background:#0000ff'>"
+            "<a id='attachment' href='/files/login'></a><a download href='/files/" +
+                marker + "-notes.txt' style='display:block;width:100vw;height:100vh'>notes</a></body></html>",
+            *core::URL::parse(server.url("/site")));
+        ASSERT_TRUE(webPageLoaded(*delegate)) << testing::PrintToString(delegate->calls);
+        auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
+        ASSERT_NE(engine, nullptr);
+        ASSERT_TRUE(pageDrawnWhereTheClickGoes(*host, *engine)) << "the page is not drawn";
+        clickAt(*host, {187, 300});
+        EXPECT_TRUE(testsupport::runUntil(
+            [&] { return log.contains("refused to download " + server.url("/files/" + marker + "-notes.txt")); }, 30))
+            << log.text();
+        EXPECT_EQ(evaluate(*web, "document.getElementById('attachment').click(); 'clicked'"), "clicked");
+        EXPECT_TRUE(testsupport::runUntil(
+            [&] { return log.contains("refused to download " + server.url("/files/login")); }, 30))
+            << log.text();
+        // That move started, and ends there: every start the delegate heard
+        // ends once, the page as it was.
+        EXPECT_TRUE(testsupport::runUntil(
+            [&] {
+                long open = 0;
+                for (const std::string& call : delegate->calls)
+                    open += call == "start" ? 1 : (call.rfind("finish", 0) == 0 || call.rfind("fail", 0) == 0) ? -1 : 0;
+                return open == 0 && !web->isLoading();
+            },
+            30))
+            << testing::PrintToString(delegate->calls);
+        EXPECT_EQ(web->request()->url().absoluteString(), server.url("/site"));
+        engine->startDownloadForTesting(*core::URL::parse(server.url("/files/" + marker + "-session.txt")));
+        EXPECT_TRUE(testsupport::runUntil(
+            [&] { return log.contains("refused to download " + server.url("/files/" + marker + "-session.txt")); }, 30))
+            << log.text();
+        EXPECT_EQ(evaluate(*web, "document.title"), "site");
+        // The downloads WebKit started have ended.
+        for (const std::string& name : {marker + "-notes.txt", marker + "-session.txt"}) {
+            EXPECT_TRUE(testsupport::runUntil(
+                [&] { return log.contains("the refused download of " + server.url("/files/" + name) + " ended"); }, 30))
                 << log.text();
         }
-        EXPECT_EQ(evaluate(*web, "document.title"), "article");
-        web->removeFromSuperview();
     }
 
-    // A page not kept in place, whose delegate lets everything load (as the
-    // video site's does with the web): a person's click on a link marked
-    // to download, the page's own move to an attachment, and a download of
-    // WebKit's network session.
-    testsupport::LogCapture log;
-    auto delegate = std::make_shared<WebProbeDelegate>();
-    auto web = addWebView(*controller->view(), delegate);
-    web->loadHTMLString(
-        "<html><head><title>site</title></head><body style='margin:0;background:#0000ff'>"
-        "<a id='attachment' href='/files/login'></a><a download href='/files/" +
-            marker + "-notes.txt' style='display:block;width:100vw;height:100vh'>notes</a></body></html>",
-        *core::URL::parse(server.url("/site")));
-    ASSERT_TRUE(webPageLoaded(*delegate)) << testing::PrintToString(delegate->calls);
-    auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
-    ASSERT_NE(engine, nullptr);
-    ASSERT_TRUE(pageDrawnWhereTheClickGoes(host, *engine)) << "the page is not drawn";
-    clickAt(host, {187, 300});
-    EXPECT_TRUE(testsupport::runUntil(
-        [&] { return log.contains("refused to download " + server.url("/files/" + marker + "-notes.txt")); }, 30))
-        << log.text();
-    EXPECT_EQ(evaluate(*web, "document.getElementById('attachment').click(); 'clicked'"), "clicked");
-    EXPECT_TRUE(
-        testsupport::runUntil([&] { return log.contains("refused to download " + server.url("/files/login")); }, 30))
-        << log.text();
-    // That move started, and ends there: every start the delegate heard
-    // ends once, the page as it was.
-    EXPECT_TRUE(testsupport::runUntil(
-        [&] {
-            long open = 0;
-            for (const std::string& call : delegate->calls)
-                open += call == "start" ? 1 : (call.rfind("finish", 0) == 0 || call.rfind("fail", 0) == 0) ? -1 : 0;
-            return open == 0 && !web->isLoading();
-        },
-        30))
-        << testing::PrintToString(delegate->calls);
-    EXPECT_EQ(web->request()->url().absoluteString(), server.url("/site"));
-    engine->startDownloadForTesting(*core::URL::parse(server.url("/files/" + marker + "-session.txt")));
-    EXPECT_TRUE(testsupport::runUntil(
-        [&] { return log.contains("refused to download " + server.url("/files/" + marker + "-session.txt")); }, 30))
-        << log.text();
-    EXPECT_EQ(evaluate(*web, "document.title"), "site");
-
-    // Nothing reached the disk once the downloads WebKit started have
-    // ended: the download folder stays empty, and no file of them is
-    // anywhere in the home.
-    for (const std::string& name : {marker + "-notes.txt", marker + "-session.txt"}) {
-        EXPECT_TRUE(testsupport::runUntil(
-            [&] { return log.contains("the refused download of " + server.url("/files/" + name) + " ended"); }, 30))
-            << log.text();
-    }
+    // Nothing reached the disk: the download folder stays empty, and no
+    // file of them is anywhere in the home.
     EXPECT_TRUE(std::filesystem::is_empty(downloads)) << testing::PrintToString(filesNamed(downloads, ""));
     EXPECT_EQ(filesNamed(home, marker), std::vector<std::string>{});
     EXPECT_EQ(filesNamed(testsupport::TemporaryHome::path(), marker), std::vector<std::string>{});
@@ -1288,9 +1333,8 @@ TEST_F(WindowPageTest, NothingAPageLoadsIsDownloadedWhicheverRoadWebKitTakes) {
 // tells the main frame's answer; the page stays, with a log line. So is a
 // refresh to a blank page. Its real frames load, and a frame's own move
 // stays in its frame.
-TEST_F(WindowPageTest, AnArticleKeptInPlaceShowsItsOwnPageWhateverItsMarkupNames) {
-    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
-    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
+TEST_P(WindowPageHalfTest, AnArticleKeptInPlaceShowsItsOwnPageWhateverItsMarkupNames) {
+    if (rerunsOnItsXServer()) return;
     testsupport::FixtureServer server;
     server.answer("/login", {.contentType = "text/html",
                              .body = "<html><head><title>Session expir\u00e9e</title></head>"
@@ -1300,10 +1344,7 @@ TEST_F(WindowPageTest, AnArticleKeptInPlaceShowsItsOwnPageWhateverItsMarkupNames
                                    .body = "<html><head><meta http-equiv='refresh' content='0;url=/frame-moved'>"
                                            "</head><body>frame</body></html>"});
     server.answer("/frame-moved", {.contentType = "text/html", .body = "<html><body>moved</body></html>"});
-    ui::WindowHost host(ui::ScreenConfiguration::phone());
-    auto controller = std::make_shared<ui::ViewController>();
-    auto window = showWindowFor(controller);
-    ASSERT_TRUE(showsWithTheWebEngineStarted(host));
+    if (!windowWithTheEngine()) return;
 
     struct Markup {
         const char* name;
@@ -1323,20 +1364,20 @@ TEST_F(WindowPageTest, AnArticleKeptInPlaceShowsItsOwnPageWhateverItsMarkupNames
         {"escaped text", "&lt;iframe src=\"X\"&gt;"},
         {"a frame of a frame", "<iframe srcdoc=\"<iframe src='X'></iframe>\"></iframe>"},
     };
-    int number = 0;
-    for (const Markup& markup : markups) {
+    for (std::size_t number = 1; number <= markups.size(); ++number) {
+        if (!inThisHalf(number - 1, markups.size())) continue;
+        const Markup& markup = markups[number - 1];
         SCOPED_TRACE(markup.name);
-        const std::string address = server.url("/login?case=" + std::to_string(++number));
+        const std::string address = server.url("/login?case=" + std::to_string(number));
         std::string text = markup.text;
         text.replace(text.find('X'), 1, address);
         testsupport::LogCapture log;
         auto delegate = std::make_shared<ArticleLikeDelegate>();
-        auto web = addWebView(*controller->view(), delegate);
-        web->setKeepsPageInPlace(true);
-        web->loadHTMLString("<html><head><meta http-equiv='refresh' content='0;url=" + address +
-                                "'></head><body><p>article</p><iframe id='frame' src='/frame'></iframe>" + text +
-                                "</body></html>",
-                            *core::URL::parse(server.url("/article")));
+        auto web = openPageAt(server.url("/article"),
+                              "<html><head><meta http-equiv='refresh' content='0;url=" + address +
+                                  "'></head><body><p>article</p><iframe id='frame' src='/frame'></iframe>" + text +
+                                  "</body></html>",
+                              delegate, true);
         if (!pageShown(*delegate, PageEnd::LoadedOrFailed)) return;
         ASSERT_TRUE(testsupport::runUntil([&] { return log.contains("refused to show " + address); }, 30))
             << log.text() << testing::PrintToString(delegate->calls);
@@ -1352,16 +1393,16 @@ TEST_F(WindowPageTest, AnArticleKeptInPlaceShowsItsOwnPageWhateverItsMarkupNames
         EXPECT_EQ(delegate->finished, 1) << testing::PrintToString(delegate->calls);
         web->removeFromSuperview();
     }
-
+    // The last half goes on with a refresh to a blank page and a frame's
+    // own move.
+    if (!isLastHalf()) return;
     {
         testsupport::LogCapture log;
         auto delegate = std::make_shared<ArticleLikeDelegate>();
-        auto web = addWebView(*controller->view(), delegate);
-        web->setKeepsPageInPlace(true);
-        web->loadHTMLString(
-            "<html><head><meta http-equiv='refresh' content='0;url=about:blank'></head>"
-            "<body><p>article</p></body></html>",
-            *core::URL::parse(server.url("/article")));
+        auto web = openPageAt(server.url("/article"),
+                              "<html><head><meta http-equiv='refresh' content='0;url=about:blank'></head>"
+                              "<body><p>article</p></body></html>",
+                              delegate, true);
         ASSERT_TRUE(webPageLoaded(*delegate)) << testing::PrintToString(delegate->calls);
         EXPECT_TRUE(testsupport::runUntil([&] { return log.contains("about:blank"); }, 30)) << log.text();
         EXPECT_EQ(evaluate(*web, "location.href"), server.url("/article"));
@@ -1371,10 +1412,9 @@ TEST_F(WindowPageTest, AnArticleKeptInPlaceShowsItsOwnPageWhateverItsMarkupNames
 
     // A frame that moves itself does so in its frame; the page stays.
     auto delegate = std::make_shared<ArticleLikeDelegate>();
-    auto web = addWebView(*controller->view(), delegate);
-    web->setKeepsPageInPlace(true);
-    web->loadHTMLString("<html><body><p>article</p><iframe id='moving' src='/frame-moves'></iframe></body></html>",
-                        *core::URL::parse(server.url("/article")));
+    auto web = openPageAt(server.url("/article"),
+                          "<html><body><p>article</p><iframe id='moving' src='/frame-moves'></iframe></body></html>",
+                          delegate, true);
     ASSERT_TRUE(webPageLoaded(*delegate)) << testing::PrintToString(delegate->calls);
     auto moved = [&] {
         return evaluate(*web, "document.getElementById('moving').contentDocument.body.innerText.trim()").value_or("");
@@ -1434,14 +1474,10 @@ int refusedPort() {
 // fragment), a port where nobody listens. WebKit's own error page (English,
 // with the address's text) never shows, nor an empty page: one log line
 // names the address, and the article, its address and its one load stay.
-TEST(WindowHostTest, AnArticleKeptInPlaceStaysWhateverItsRefreshEndsIn) {
-    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
-    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
+TEST_P(WindowPageHalfTest, AnArticleKeptInPlaceStaysWhateverItsRefreshEndsIn) {
+    if (rerunsOnItsXServer()) return;
     testsupport::FixtureServer server;
-    ui::WindowHost host(ui::ScreenConfiguration::phone());
-    auto controller = std::make_shared<ui::ViewController>();
-    auto window = showWindowFor(controller);
-    ASSERT_TRUE(showsWithTheWebEngineStarted(host));
+    if (!windowWithTheEngine()) return;
     struct Refresh {
         std::string address;
         std::string logged;  // what the log line names
@@ -1458,19 +1494,17 @@ TEST(WindowHostTest, AnArticleKeptInPlaceStaysWhateverItsRefreshEndsIn) {
         {"about:srcdoc?x=1#y", "about:srcdoc"},
         {"http://127.0.0.1:" + port + "/", "127.0.0.1:" + port},
     };
-    for (const Refresh& refresh : refreshes) {
+    for (std::size_t index = 0; index < refreshes.size(); ++index) {
+        if (!inThisHalf(index, refreshes.size())) continue;
+        const Refresh& refresh = refreshes[index];
         SCOPED_TRACE(refresh.address);
         testsupport::LogCapture log;
         auto delegate = std::make_shared<ArticleLikeDelegate>();
-        auto web = addWebView(*controller->view(), delegate);
-        web->setKeepsPageInPlace(true);
-        web->loadHTMLString("<html><head><meta http-equiv='refresh' content='0;url=" + refresh.address +
-                                "'></head><body><p>article</p></body></html>",
-                            *core::URL::parse(server.url("/article")));
-        if (!webPageEnded(*delegate)) {
-            std::printf("web engine unavailable: the page did not load within 30 s\n");
-            GTEST_SKIP() << "the web engine could not start";
-        }
+        auto web = openPageAt(server.url("/article"),
+                              "<html><head><meta http-equiv='refresh' content='0;url=" + refresh.address +
+                                  "'></head><body><p>article</p></body></html>",
+                              delegate, true);
+        if (!pageShown(*delegate, PageEnd::LoadedOrFailed)) return;
         ASSERT_TRUE(testsupport::runUntil([&] { return log.contains(refresh.logged); }, 30))
             << log.text() << testing::PrintToString(delegate->calls);
         EXPECT_TRUE(testsupport::runUntil(
@@ -1489,29 +1523,23 @@ TEST(WindowHostTest, AnArticleKeptInPlaceStaysWhateverItsRefreshEndsIn) {
 // in a French sentence, and the same page read again with its frames kept
 // out shows its text without the engine ending again. Where the process
 // ends after a page showed, the page given again shows.
-TEST(WindowHostTest, AFramesRedirectToAFileLeavesTheArticleReadable) {
-    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
-    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
+TEST_P(WindowPageHalfTest, AFramesRedirectToAFileLeavesTheArticleReadable) {
+    if (rerunsOnItsXServer()) return;
     testsupport::FixtureServer server;
     server.answer("/jump", {.status = 302, .headers = {{"Location", "file:///etc/passwd"}}});
-    ui::WindowHost host(ui::ScreenConfiguration::phone());
-    auto controller = std::make_shared<ui::ViewController>();
-    auto window = showWindowFor(controller);
-    ASSERT_TRUE(showsWithTheWebEngineStarted(host));
+    if (!windowWithTheEngine()) return;
     const std::string article = "<html><body><p>article</p></body></html>";
     const std::string framed = "<html><body><p>article</p><iframe src='/jump'></iframe></body></html>";
     const std::string lost = "lost La page web s\u2019est arr\u00eat\u00e9e.";
-    for (bool kept : {true, false}) {
+    // The first half: a page kept in place; the last: one that is not,
+    // then a process that ends after its page showed.
+    const bool kept = !isLastHalf();
+    {
         SCOPED_TRACE(kept ? "a page kept in place" : "a page not kept in place");
         testsupport::LogCapture log;
         auto delegate = std::make_shared<ArticleLikeDelegate>();
-        auto web = addWebView(*controller->view(), delegate);
-        web->setKeepsPageInPlace(kept);
-        web->loadHTMLString(framed, *core::URL::parse(server.url("/article")));
-        if (!webPageEnded(*delegate)) {
-            std::printf("web engine unavailable: the page did not load within 30 s\n");
-            GTEST_SKIP() << "the web engine could not start";
-        }
+        auto web = openPageAt(server.url("/article"), framed, delegate, kept);
+        if (!pageShown(*delegate, PageEnd::LoadedOrFailed)) return;
         auto heard = [&](const std::string& call) {
             return std::find(delegate->calls.begin(), delegate->calls.end(), call) != delegate->calls.end();
         };
@@ -1546,12 +1574,12 @@ TEST(WindowHostTest, AFramesRedirectToAFileLeavesTheArticleReadable) {
         web->removeFromSuperview();
     }
 
+    if (!isLastHalf()) return;
+
     // The process ends after the page showed: the delegate hears it once,
     // and the page given again shows.
     auto delegate = std::make_shared<ArticleLikeDelegate>();
-    auto web = addWebView(*controller->view(), delegate);
-    web->setKeepsPageInPlace(true);
-    web->loadHTMLString(article, *core::URL::parse(server.url("/article")));
+    auto web = openPageAt(server.url("/article"), article, delegate, true);
     ASSERT_TRUE(webPageLoaded(*delegate)) << testing::PrintToString(delegate->calls);
     auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
     ASSERT_NE(engine, nullptr);
@@ -1569,9 +1597,8 @@ TEST(WindowHostTest, AFramesRedirectToAFileLeavesTheArticleReadable) {
 // The article's own template keeps a picture of any shape to the page: a
 // main picture 16 pixels wide and a million high leaves the title on the
 // first screen, as does one in the body.
-TEST(WindowHostTest, TheArticlesTemplateKeepsAPictureOfAnyShapeFromHidingItsText) {
-    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
-    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
+TEST_F(WindowPageTest, TheArticlesTemplateKeepsAPictureOfAnyShapeFromHidingItsText) {
+    if (rerunsOnItsXServer()) return;
     std::ifstream file(core::Bundle::mainBundle()->bundlePath() + "/BrivoKitResources.bundle/template_article.html");
     ASSERT_TRUE(file) << "the article's template";
     std::string page{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -1591,18 +1618,10 @@ TEST(WindowHostTest, TheArticlesTemplateKeepsAPictureOfAnyShapeFromHidingItsText
          {"#CSS_LINK", "#PUBLISHED_DATE", "#PUBLISHED_BY", "#ABSTRACT", "#RELATED_DOSSIERS_BLOCK_TITLE",
           "#RELATED_DOSSIER_BLOCK", "#RELATED_ARTICLES_BLOCK_TITLE", "#RELATED_ARTICLE_BLOCK"})
         fill(key, "");
-    ui::WindowHost host(ui::ScreenConfiguration::phone());
-    auto controller = std::make_shared<ui::ViewController>();
-    auto window = showWindowFor(controller);
-    ASSERT_TRUE(showsWithTheWebEngineStarted(host));
+    if (!windowWithTheEngine()) return;
     auto delegate = std::make_shared<ArticleLikeDelegate>();
-    auto web = addWebView(*controller->view(), delegate);
-    web->setKeepsPageInPlace(true);
-    web->loadHTMLString(page, *core::URL::parse(server.url("/article")));
-    if (!webPageEnded(*delegate)) {
-        std::printf("web engine unavailable: the page did not load within 30 s\n");
-        GTEST_SKIP() << "the web engine could not start";
-    }
+    auto web = openPageAt(server.url("/article"), page, delegate, true);
+    if (!pageShown(*delegate, PageEnd::LoadedOrFailed)) return;
     ASSERT_TRUE(testsupport::runUntil(
         [&] {
             return evaluate(*web,
@@ -1634,32 +1653,25 @@ struct EngineOwnClick {
     const char* logged;
 };
 
-class WindowHostEngineOwnClickTest : public testing::TestWithParam<EngineOwnClick> {};
+class WindowHostEngineOwnClickTest : public WindowPageTest, public testing::WithParamInterface<EngineOwnClick> {};
 
 TEST_P(WindowHostEngineOwnClickTest, OpensNothing) {
     const EngineOwnClick& c = GetParam();
-    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
-    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
+    if (rerunsOnItsXServer()) return;
     testsupport::FixtureServer server;
-    ui::WindowHost host(ui::ScreenConfiguration::phone());
-    auto controller = std::make_shared<ui::ViewController>();
-    auto window = showWindowFor(controller);
-    ASSERT_TRUE(showsWithTheWebEngineStarted(host));
+    if (!windowWithTheEngine()) return;
     testsupport::LogCapture log;
     auto delegate = std::make_shared<WebProbeDelegate>();
     std::string element = c.element;
     element.replace(element.find('S'), 1, kFillsThePage);
     auto web = openOnBlue(*controller->view(), server.url("/page"), element, delegate);
-    if (!webPageEnded(*delegate)) {
-        std::printf("web engine unavailable: the page did not load within 30 s\n");
-        GTEST_SKIP() << "the web engine could not start";
-    }
+    if (!pageShown(*delegate, PageEnd::LoadedOrFailed)) return;
     auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
     ASSERT_NE(engine, nullptr);
-    ASSERT_TRUE(pageDrawnWhereTheClickGoes(host, *engine));
-    std::optional<gfx::Point> point = host.nativePointForWindowPoint({187, 300});
+    ASSERT_TRUE(pageDrawnWhereTheClickGoes(*host, *engine));
+    std::optional<gfx::Point> point = host->nativePointForWindowPoint({187, 300});
     ASSERT_TRUE(point.has_value());
-    runCommand("xdotool mousemove --sync --window " + std::to_string(host.nativeWindowId()) + " " +
+    runCommand("xdotool mousemove --sync --window " + std::to_string(host->nativeWindowId()) + " " +
                std::to_string(static_cast<int>(point->x)) + " " + std::to_string(static_cast<int>(point->y)) +
                " click " + std::to_string(c.button));
     EXPECT_TRUE(testsupport::runUntil([&] { return log.contains(c.logged); }, 30)) << log.text();
@@ -1671,56 +1683,55 @@ INSTANTIATE_TEST_SUITE_P(
                     EngineOwnClick{"ARightClick", "<a href='/next' S>link</a>", 3, "no menu for a right click"}),
     [](const testing::TestParamInfo<EngineOwnClick>& param) { return std::string(param.param.name); });
 
-// What no article needs stays off: media wait for a person's click, and a
-// person's click on a link sends no ping.
-TEST(WindowHostTest, MediaWaitForAClickAndALinkSendsNoPing) {
-    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
-    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
+// What no article needs stays off: media wait for a person's click.
+TEST_F(WindowPageTest, MediaWaitForAPersonsClick) {
+    if (rerunsOnItsXServer()) return;
+    // The web process plays media with GStreamer, whose registry it keeps in
+    // the home's cache: the build's, so that it does not scan every plugin
+    // again (seconds of work on a loaded machine).
+    struct utsname machine {};
+    std::error_code ec;
+    const std::string registries = std::string(g_get_user_cache_dir()) + "/gstreamer-1.0";
+    std::filesystem::create_directories(registries, ec);
+    if (uname(&machine) == 0)
+        std::filesystem::copy_file(KESTREL_GST_REGISTRY,
+                                   registries + "/registry." + std::string(machine.machine) + ".bin", ec);
+    testsupport::FixtureServer server;
+    server.answer("/sound.wav", {.contentType = "audio/wav", .body = silentWAV()});
+    if (!windowWithTheEngine()) return;
+    auto delegate = std::make_shared<WebProbeDelegate>();
+    auto web = openOnBlue(*controller->view(), server.url("/page"),
+                          "<audio id='sound' autoplay src='/sound.wav'></audio>", delegate);
+    if (!pageShown(*delegate, PageEnd::LoadedOrFailed)) return;
+    ASSERT_EQ(delegate->finished, 1);
+    // Loaded enough to play through (where media play by themselves, the
+    // sound has begun by then), it waits for a click: paused, nothing played.
+    const std::string sound =
+        "(s => s.readyState < 4 ? '' : s.paused && s.played.length == 0 ? 'waits' : 'played')"
+        "(document.getElementById('sound'))";
+    ASSERT_TRUE(testsupport::runUntil([&] { return !evaluate(*web, sound).value_or("").empty(); }, 30))
+        << "the sound did not load";
+    EXPECT_EQ(evaluate(*web, sound), "waits");
+}
+
+// What no article needs stays off: a person's click on a link sends no ping.
+TEST_F(WindowPageTest, ALinkSendsNoPing) {
+    if (rerunsOnItsXServer()) return;
     testsupport::FixtureServer server;
     server.answer("/next", {.contentType = "text/html", .body = "<html><body>next</body></html>"});
     server.answer("/ping", {.contentType = "text/plain", .body = "pong"});
-    server.answer("/sound.wav", {.contentType = "audio/wav", .body = silentWAV()});
-    ui::WindowHost host(ui::ScreenConfiguration::phone());
-    auto controller = std::make_shared<ui::ViewController>();
-    auto window = showWindowFor(controller);
-    ASSERT_TRUE(showsWithTheWebEngineStarted(host));
-    auto open = [&](const std::string& body, const std::shared_ptr<WebProbeDelegate>& delegate) {
-        return openOnBlue(*controller->view(), server.url("/page"), body, delegate);
-    };
-    auto requested = [&](const std::string& path) {
-        for (const auto& request : server.requests())
-            if (request.path == path) return true;
-        return false;
-    };
-
-    {
-        SCOPED_TRACE("media that would play by themselves");
-        auto delegate = std::make_shared<WebProbeDelegate>();
-        auto web = open("<audio id='sound' autoplay src='/sound.wav'></audio>", delegate);
-        if (!webPageEnded(*delegate)) {
-            std::printf("web engine unavailable: the page did not load within 30 s\n");
-            GTEST_SKIP() << "the web engine could not start";
-        }
-        ASSERT_EQ(delegate->finished, 1);
-        // Asked to play, the sound waits for a click: it stays paused.
-        EXPECT_TRUE(testsupport::runUntil(
-            [&] { return evaluate(*web, "document.getElementById('sound').autoplay ? 'set' : ''") == "set"; }, 30));
-        EXPECT_EQ(evaluate(*web, "document.getElementById('sound').paused ? 'paused' : 'playing'"), "paused");
-        web->removeFromSuperview();
-    }
-    {
-        SCOPED_TRACE("a link with a ping");
-        auto delegate = std::make_shared<WebProbeDelegate>();
-        auto web = open("<a ping='/ping' href='/next' " + std::string(kFillsThePage) + ">link</a>", delegate);
-        ASSERT_TRUE(webPageLoaded(*delegate));
-        auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
-        ASSERT_TRUE(pageDrawnWhereTheClickGoes(host, *engine));
-        clickAt(host, {187, 300});
-        ASSERT_TRUE(testsupport::runUntil([&] { return delegate->finished == 2; }, 30))
-            << testing::PrintToString(delegate->calls);
-        EXPECT_EQ(shownText(*web), "next");
-        EXPECT_FALSE(requested("/ping"));
-    }
+    if (!windowWithTheEngine()) return;
+    auto delegate = std::make_shared<WebProbeDelegate>();
+    auto web = openOnBlue(*controller->view(), server.url("/page"),
+                          "<a ping='/ping' href='/next' " + std::string(kFillsThePage) + ">link</a>", delegate);
+    auto* engine = pageEngine(*web, *delegate);
+    if (!engine) return;
+    ASSERT_TRUE(pageDrawnWhereTheClickGoes(*host, *engine));
+    clickAt(*host, {187, 300});
+    ASSERT_TRUE(testsupport::runUntil([&] { return delegate->finished == 2; }, 30))
+        << testing::PrintToString(delegate->calls);
+    EXPECT_EQ(shownText(*web), "next");
+    for (const auto& request : server.requests()) EXPECT_NE(request.path, "/ping");
 }
 
 TEST(WindowHostTest, WebViewWithoutTheWebEngineFailsItsLoadsAndScriptsWithTheReason) {

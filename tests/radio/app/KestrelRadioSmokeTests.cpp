@@ -79,8 +79,8 @@ bool threadRuns(pid_t pid, const std::string& name) {
 // SIGTERM while the listing's answer is mapped on the "RUDMapper" thread:
 // the program ends through its run loop (will-terminate, the pipelines'
 // threads stopped and joined) with status 0, never by a crash of a mapping
-// thread reading what exit() destroyed. Twenty programs, four at a time:
-// each four a test of their own, which CTest runs beside the others.
+// thread reading what exit() destroyed. Twenty programs, two at a time:
+// each two a test of their own, which CTest runs beside the others.
 class KestrelRadioSigtermTest : public testing::TestWithParam<int> {};
 
 TEST_P(KestrelRadioSigtermTest, SIGTERMWhileALargeListingIsMappedEndsCleanly) {
@@ -92,7 +92,7 @@ TEST_P(KestrelRadioSigtermTest, SIGTERMWhileALargeListingIsMappedEndsCleanly) {
     gchar** environment = g_get_environ();
     for (const char* name : {"KESTREL_SITE_BASE_URL", "KESTREL_MEDIA_BASE_URL", "KESTREL_ADSERVER_BASE_URL"})
         environment = g_environ_setenv(environment, name, server.baseURL().c_str(), TRUE);
-    // Four programs at a time, each one its own folders (the instance's
+    // Two programs at a time, each one its own folders (the instance's
     // socket in a short runtime path, its own store).
     struct Program {
         std::string folder;
@@ -105,7 +105,7 @@ TEST_P(KestrelRadioSigtermTest, SIGTERMWhileALargeListingIsMappedEndsCleanly) {
             return text.substr(text.size() > 4000 ? text.size() - 4000 : 0);
         }
     };
-    constexpr int kAtATime = 4;
+    constexpr int kAtATime = 2;
     {
         const int first = GetParam() * kAtATime;
         std::vector<Program> programs(kAtATime);
@@ -166,7 +166,7 @@ TEST_P(KestrelRadioSigtermTest, SIGTERMWhileALargeListingIsMappedEndsCleanly) {
     g_strfreev(environment);
 }
 
-INSTANTIATE_TEST_SUITE_P(FourPrograms, KestrelRadioSigtermTest, testing::Range(0, 5));
+INSTANTIATE_TEST_SUITE_P(TwoPrograms, KestrelRadioSigtermTest, testing::Range(0, 10));
 
 TEST(KestrelRadioSmokeTest, StartsShowsHomeOpensTheMenuByAClickAndPlaysTheChosenRadio) {
     if (testsupport::rerunUnderPrivateXvfb()) return;
@@ -229,9 +229,11 @@ TEST(KestrelRadioSmokeTest, StartsShowsHomeOpensTheMenuByAClickAndPlaysTheChosen
 // The program started twice in one home, in a window: the second start finds
 // the lists stored and shows the side panel at once. Each start shows its
 // home screen (the program then writes home.png and ends with status 0).
+// Both start on the test's one private X server, as a person's two starts
+// on one desktop.
 TEST(KestrelRadioSmokeTest, InAWindowItShowsTheHomeAtEachOfTwoStartsInOneHome) {
-    std::optional<std::string> xvfb = testsupport::privateXvfbCommand();
-    if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
+    if (testsupport::rerunUnderPrivateXvfb()) return;
+    testsupport::announceDisplayOpened();
     testsupport::FixtureServer server{KESTREL_DEVSERVER_DATA};
     const std::string shots = std::string(std::getenv("XDG_CACHE_HOME")) + "/shots";
     const std::string base = server.baseURL();
@@ -239,7 +241,7 @@ TEST(KestrelRadioSmokeTest, InAWindowItShowsTheHomeAtEachOfTwoStartsInOneHome) {
         SCOPED_TRACE("start " + std::to_string(start));
         std::filesystem::remove_all(shots);
         std::filesystem::create_directories(shots);
-        std::string command = *xvfb + " env KESTREL_SITE_BASE_URL=" + base + " KESTREL_MEDIA_BASE_URL=" + base +
+        std::string command = "env KESTREL_SITE_BASE_URL=" + base + " KESTREL_MEDIA_BASE_URL=" + base +
                               " KESTREL_ADSERVER_BASE_URL=http://127.0.0.1:9 KESTREL_SCREENSHOT_DIR='" + shots +
                               "' timeout -k 5 50 '" KESTREL_RADIO_PROGRAM "' >/dev/null 2>&1";
         // No ad to wait for (nothing answers on port 9); a hung start is
