@@ -1,0 +1,19 @@
+// kestrel-radio used by the keyboard alone in a window, from its first start
+// to its end, each road of a person's session in a test of its own.
+#include <gtest/gtest.h>
+
+#include "tests/apps/AppByKeys.h"
+
+namespace {
+
+class RadioByKeys : public testing::Test {
+protected:
+    void SetUp() override {
+        if (std::string why = app.missing(); !why.empty()) GTEST_SKIP() << why;
+        ASSERT_TRUE(app.start(KESTREL_RADIO_PROGRAM, "kestrel-radio")) << app.report();
+    }
+    appwalk::AppByKeys app;
+};
+
+
+}  // namespace
