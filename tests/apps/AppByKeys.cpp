@@ -109,6 +109,11 @@ bool AppByKeys::press(const std::string& keys) {
     return xdotool(arguments).has_value();
 }
 
+bool AppByKeys::type(const std::string& text) {
+    journal_ += "types " + text + "\n";
+    return xdotool({"type", "--delay", "40", text}).has_value();
+}
+
 std::optional<std::string> AppByKeys::nextFocus(double timeout) {
     std::optional<std::string> line = reader_->waitForLine("focus ", timeout);
     if (!line) return std::nullopt;
@@ -118,12 +123,9 @@ std::optional<std::string> AppByKeys::nextFocus(double timeout) {
 
 namespace {
 
-// "ROLE NAME" from the reader: whether NAME starts with `name`. Roles are
-// one or two words ("push button", "list item", "toggle button").
+// "ROLE NAME" from the reader: whether NAME holds `name`.
 bool focusNamed(const std::string& focus, const std::string& name) {
-    for (std::size_t space = focus.find(' '); space != std::string::npos; space = focus.find(' ', space + 1))
-        if (focus.compare(space + 1, name.size(), name) == 0) return true;
-    return false;
+    return focus.find(name, focus.find(' ')) != std::string::npos;
 }
 
 }  // namespace
@@ -142,46 +144,51 @@ bool AppByKeys::waitFocus(const std::string& name, double timeout) {
 bool AppByKeys::tabTo(const std::string& name, int most, const std::string& key) {
     for (int i = 0; i < most; ++i) {
         if (!press(key)) return false;
-        // Each key moves the focus; one that does not (a single stop) is
-        // told by no event, and the next key is tried after a while.
-        while (std::optional<std::string> focus = nextFocus(3)) {
-            if (focusNamed(*focus, name)) return true;
-            // Later events of the same key (a screen's own focus) are read too.
-        }
+        // Each key moves the focus and says so; one that does not (a single
+        // stop) is told by no event, and the next key goes after a while.
+        // An event read late (two for one key) is still matched in order.
+        std::optional<std::string> focus = nextFocus(3);
+        if (focus && focusNamed(*focus, name)) return true;
     }
     return false;
 }
 
-bool AppByKeys::waitChecked(const std::string& name, bool checked, double timeout) {
-    std::string wanted = std::string(" ") + (checked ? "1" : "0");
+std::optional<bool> AppByKeys::nextToggle(const std::string& name, double timeout) {
     double end = secondsNow() + timeout;
     while (true) {
         double left = end - secondsNow();
-        if (left <= 0) return false;
+        if (left <= 0) return std::nullopt;
+        // "checked ROLE NAME 1|0"
         std::optional<std::string> line = reader_->waitForLine("checked ", left);
-        if (!line) return false;
+        if (!line) return std::nullopt;
         journal_ += "  " + *line + "\n";
-        if (line->size() >= 2 && line->compare(line->size() - 2, 2, wanted) == 0 &&
-            focusNamed(line->substr(8, line->size() - 10), name))
-            return true;
+        if (line->size() > 10 && focusNamed(line->substr(8, line->size() - 10), name)) return line->back() == '1';
     }
 }
 
 std::vector<AccessibleElement> AppByKeys::tree() {
     if (!reader_->send("tree")) return {};
     std::optional<std::string> line = reader_->waitForLine("{\"nodes\"", 60);
-    if (getenv("EXPLORE_RAW") && line) std::printf("RAW %zu %s\n", line->size(), line->substr(0).c_str());
     return line ? testsupport::parseAccessibleElements(*line) : std::vector<AccessibleElement>{};
 }
 
-bool AppByKeys::waitShown(const std::string& name, double timeout) {
-    return testsupport::runUntil(
+bool AppByKeys::waitShown(const std::string& name, const std::string& role, bool shown, double timeout) {
+    bool found = testsupport::runUntil(
         [&] {
+            bool there = false;
             for (const AccessibleElement& element : tree())
-                if (element.name.compare(0, name.size(), name) == 0) return true;
-            return false;
+                there = there || (element.name == name && (role.empty() || element.role == role));
+            return there == shown;
         },
         timeout);
+    journal_ += std::string(found ? "  " : "  NOT ") + (shown ? "shown " : "gone ") + role + " " + name + "\n";
+    return found;
+}
+
+std::optional<double> AppByKeys::valueOf(const std::string& role) {
+    for (const AccessibleElement& element : tree())
+        if (element.role == role) return element.value;
+    return std::nullopt;
 }
 
 bool AppByKeys::waitLog(const std::string& text, double timeout) {
@@ -231,14 +238,20 @@ std::string describeAccessible(const std::vector<AccessibleElement>& elements) {
 
 std::string accessibleFaults(const std::vector<AccessibleElement>& elements) {
     std::string faults;
-    for (const AccessibleElement& e : elements) {
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const AccessibleElement& e = elements[i];
+        // A view a tap opens is named by the texts it shows (a song, a
+        // title): data, as a row's name is.
+        bool namedByItsTexts = i + 1 < elements.size() && elements[i + 1].depth == e.depth + 1 &&
+                               elements[i + 1].role == "label" && !elements[i + 1].name.empty() &&
+                               e.name.rfind(elements[i + 1].name, 0) == 0;
         if (testsupport::isControlRole(e.role) && !testsupport::isNamed(e.name))
             faults += "nameless " + e.role + "\n";
         if (e.role != "application" && !e.name.empty() && !testsupport::isNamed(e.name))
             faults += "a type's name: " + e.role + " \"" + e.name + "\"\n";
         // A row's or a text's name is the data it shows (a song's title may
         // be English); what the screens name are the controls.
-        if (testsupport::looksEnglish(e.name) && e.role != "list item" && e.role != "label" &&
+        if (testsupport::looksEnglish(e.name) && !namedByItsTexts && e.role != "list item" && e.role != "label" &&
             e.role != "application" && e.role != "link" && e.role != "document web" && e.role != "heading")
             faults += "English: " + e.role + " \"" + e.name + "\"\n";
     }

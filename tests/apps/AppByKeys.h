@@ -11,7 +11,7 @@
 //   ASSERT_TRUE(app.start(KESTREL_RADIO_PROGRAM, "kestrel-radio")) << app.report();
 //   ASSERT_TRUE(app.tabTo("Lecture")) << app.report();
 //   app.press("space");
-//   EXPECT_TRUE(app.waitChecked("Lecture", true)) << app.report();
+//   EXPECT_EQ(app.nextToggle("Lecture"), true) << app.report();
 //   EXPECT_TRUE(app.quit()) << app.report();
 
 #include <memory>
@@ -40,20 +40,26 @@ public:
     // Types keys as xdotool names them ("Tab", "shift+Tab", "space",
     // "Return", "Escape", "alt+Left", "ctrl+q", "F10"), one after another.
     bool press(const std::string& keys);
+    // Types `text` as a person does, key by key.
+    bool type(const std::string& text);
     // The next object that takes the focus ("ROLE NAME"), or nothing
     // within `timeout` seconds.
     std::optional<std::string> nextFocus(double timeout = 30);
-    // Waits until an object whose name starts with `name` takes the focus.
+    // Waits until an object whose name holds `name` takes the focus.
     bool waitFocus(const std::string& name, double timeout = 30);
-    // Presses `key` (Tab by default) until an object whose name starts
-    // with `name` takes the focus, at most `most` times.
+    // Presses `key` (Tab by default) until an object whose name holds
+    // `name` takes the focus, at most `most` times.
     bool tabTo(const std::string& name, int most = 40, const std::string& key = "Tab");
-    // Waits until a toggle named `name` becomes checked (or not).
-    bool waitChecked(const std::string& name, bool checked, double timeout = 30);
+    // The next change of the toggle named `name`: whether it is now
+    // checked (pressed), or nothing within `timeout`.
+    std::optional<bool> nextToggle(const std::string& name, double timeout = 30);
     // The program's tree now, as the reader reads it.
     std::vector<testsupport::AccessibleElement> tree();
-    // Reads the tree until an element whose name starts with `name` shows.
-    bool waitShown(const std::string& name, double timeout = 30);
+    // Reads the tree until an element of `role` (any when empty) named
+    // `name` is in it (or, with `shown` false, none is).
+    bool waitShown(const std::string& name, const std::string& role = "", bool shown = true, double timeout = 30);
+    // The value of the first element of `role` in the tree now.
+    std::optional<double> valueOf(const std::string& role);
     // Waits for a line of the program's log that holds `text`.
     bool waitLog(const std::string& text, double timeout = 30);
 
