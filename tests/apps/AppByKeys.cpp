@@ -185,6 +185,18 @@ bool AppByKeys::waitShown(const std::string& name, const std::string& role, bool
     return found;
 }
 
+bool AppByKeys::waitShownHolding(const std::string& part, double timeout) {
+    bool found = testsupport::runUntil(
+        [&] {
+            for (const AccessibleElement& element : tree())
+                if (element.name.find(part) != std::string::npos) return true;
+            return false;
+        },
+        timeout);
+    journal_ += std::string(found ? "  " : "  NOT ") + "shown holding " + part + "\n";
+    return found;
+}
+
 std::optional<double> AppByKeys::valueOf(const std::string& role) {
     for (const AccessibleElement& element : tree())
         if (element.role == role) return element.value;

@@ -58,6 +58,8 @@ public:
     // Reads the tree until an element of `role` (any when empty) named
     // `name` is in it (or, with `shown` false, none is).
     bool waitShown(const std::string& name, const std::string& role = "", bool shown = true, double timeout = 30);
+    // Reads the tree until an element whose name holds `part` is in it.
+    bool waitShownHolding(const std::string& part, double timeout = 30);
     // The value of the first element of `role` in the tree now.
     std::optional<double> valueOf(const std::string& role);
     // Waits for a line of the program's log that holds `text`.

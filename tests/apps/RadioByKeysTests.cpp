@@ -4,7 +4,10 @@
 // whole once (no control without a name, no English name).
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "tests/apps/AppByKeys.h"
+#include "tests/support/RunLoopDrivers.h"
 
 namespace {
 
@@ -19,13 +22,19 @@ protected:
         std::vector<testsupport::AccessibleElement> tree = app.tree();
         EXPECT_EQ(appwalk::accessibleFaults(tree), "") << screen << "\n" << appwalk::describeAccessible(tree);
     }
-    // F10 opens the menu with the keys on its first control; Down goes
-    // through its rows to `row`, Return opens it.
-    void openFromTheMenu(const std::string& row) {
-        ASSERT_TRUE(app.press("F10"));
-        ASSERT_TRUE(app.waitFocus("Connectez-vous")) << app.report();
-        ASSERT_TRUE(app.tabTo(row, 16, "Down")) << app.report();
-        ASSERT_TRUE(app.press("Return"));
+    // F10 opens the menu with the keys on its first control; the arrow
+    // goes through its rows to `row`, Return opens it.
+    bool openFromTheMenu(const std::string& row, const std::string& arrow = "Down") {
+        return app.press("F10") && app.waitFocus("Connectez-vous") && app.tabTo(row, 16, arrow) &&
+               app.press("Return");
+    }
+    // The podcast player's time played in seconds ("01:05"), read over the bus.
+    std::optional<int> timePlayed() {
+        for (const testsupport::AccessibleElement& e : app.tree())
+            if (e.role == "label" && e.name.size() == 5 && e.name[2] == ':' && std::isdigit(e.name[0]) &&
+                std::isdigit(e.name[4]))
+                return std::stoi(e.name.substr(0, 2)) * 60 + std::stoi(e.name.substr(3, 2));
+        return std::nullopt;
     }
     appwalk::AppByKeys app;
 };
@@ -49,7 +58,7 @@ TEST_F(RadioByKeys, ListensAndChangesTheRadioThenQuits) {
 // The track history from the menu, read whole; the keys are on it once the
 // menu closed (Tab goes to its bar, not to the menu slid away).
 TEST_F(RadioByKeys, OpensTheTrackHistoryFromTheMenu) {
-    openFromTheMenu("C'est quoi ce titre ?");
+    ASSERT_TRUE(openFromTheMenu("C'est quoi ce titre ?")) << app.report();
     ASSERT_TRUE(app.waitShown("C'EST QUOI CE TITRE ?", "heading")) << app.report();
     expectReadWell("the track history");
     EXPECT_TRUE(app.tabTo("Menu", 6)) << app.report();
@@ -71,6 +80,80 @@ TEST_F(RadioByKeys, SignsInAndOut) {
     ASSERT_TRUE(app.type("brivo-dev-sample"));
     ASSERT_TRUE(app.press("Return"));
     ASSERT_TRUE(app.waitShown("Voir mon profil", "label")) << app.report();
+    EXPECT_TRUE(app.quit()) << app.report();
+}
+
+// A show's podcast from the menu: its list by the arrows, the episode
+// opened by Return plays in its player; Left seeks it back and Right on,
+// and Escape leaves the player as its back button does.
+TEST_F(RadioByKeys, PlaysAPodcastAndSeeksIt) {
+    ASSERT_TRUE(openFromTheMenu("Early Flight")) << app.report();
+    ASSERT_TRUE(app.waitShown("EARLY FLIGHT", "heading")) << app.report();
+    ASSERT_TRUE(app.tabTo("Onglets", 6)) << app.report();
+    ASSERT_TRUE(app.tabTo("SPÉCIAL PRINTEMPS", 6, "Down")) << app.report();
+    ASSERT_TRUE(app.press("Return"));
+    // Paused as soon as its player shows (the sample episode lasts seconds),
+    // the place moves by the keys alone: Left back to the start, Right on
+    // by 10 s (past its end, the episode ends and the player leaves).
+    ASSERT_TRUE(app.waitLog("activity KRPodcastPlayer")) << app.report();
+    ASSERT_TRUE(app.press("space"));
+    expectReadWell("the podcast player");
+    std::optional<int> before = timePlayed();
+    ASSERT_TRUE(before) << app.report();
+    ASSERT_TRUE(app.press("Left"));
+    EXPECT_TRUE(testsupport::runUntil([&] { return timePlayed() == 0; }, 30)) << app.report();
+    ASSERT_TRUE(app.press("Right"));
+    EXPECT_TRUE(testsupport::runUntil(
+        [&] {
+            std::optional<int> now = timePlayed();
+            return !now || *now > 0;
+        },
+        30))
+        << app.report();
+    EXPECT_TRUE(app.quit()) << app.report();
+}
+
+// The search from the menu: its field is the stop before the menu's
+// header; the words typed and Return list what they find.
+TEST_F(RadioByKeys, SearchesTheNews) {
+    ASSERT_TRUE(app.press("F10"));
+    ASSERT_TRUE(app.waitFocus("Connectez-vous à Kestrel Radio")) << app.report();
+    ASSERT_TRUE(app.press("shift+Tab"));
+    ASSERT_TRUE(app.waitShown("Tapez quelques mots pour rechercher des articles", "label")) << app.report();
+    ASSERT_TRUE(app.type("festival"));
+    ASSERT_TRUE(app.press("Return"));
+    ASSERT_TRUE(app.waitShownHolding("festival d'été")) << app.report();
+    expectReadWell("the search's results");
+    EXPECT_TRUE(app.quit()) << app.report();
+}
+
+// The news of the menu's first thema: the article at the top opened by
+// Return, its page read (a web document with a name), its comments by the
+// bar's button, and Escape back to the article.
+TEST_F(RadioByKeys, ReadsAnArticleAndItsComments) {
+    ASSERT_TRUE(openFromTheMenu("À la une", "Up")) << app.report();
+    ASSERT_TRUE(app.tabTo("Ouvrir l’article à la une", 6)) << app.report();
+    ASSERT_TRUE(app.press("Return"));
+    ASSERT_TRUE(app.waitShown("Commentaires", "push button")) << app.report();
+    expectReadWell("the article");
+    ASSERT_TRUE(app.tabTo("Commentaires", 8)) << app.report();
+    ASSERT_TRUE(app.press("Return"));
+    ASSERT_TRUE(app.waitShown("Commentaires", "push button", false)) << app.report();
+    ASSERT_TRUE(app.press("Escape"));
+    EXPECT_TRUE(app.waitShown("Commentaires", "push button")) << app.report();
+    EXPECT_TRUE(app.quit()) << app.report();
+}
+
+// The videos of the menu: the channel's list read whole, a video's play
+// button reached by Tab and pressed by Return (the video site's player it
+// loads is off the web here); the list stays, and the keys stay in it.
+TEST_F(RadioByKeys, OpensTheVideosAndPressesPlay) {
+    ASSERT_TRUE(openFromTheMenu("Nos vidéos")) << app.report();
+    ASSERT_TRUE(app.waitShown("Nos vidéos", "heading")) << app.report();
+    expectReadWell("the videos");
+    ASSERT_TRUE(app.tabTo("Lire la vidéo", 6)) << app.report();
+    ASSERT_TRUE(app.press("Return"));
+    EXPECT_TRUE(app.tabTo("Menu", 8)) << app.report();
     EXPECT_TRUE(app.quit()) << app.report();
 }
 

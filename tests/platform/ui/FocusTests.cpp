@@ -224,6 +224,26 @@ TEST_F(FocusTest, ReturnAndSpacePressTheFocusedControlAndTheViewATapOpens) {
     EXPECT_EQ(window->focusedView(), nullptr);
 }
 
+// A control covered since it took the focus (a screen pushed over it that
+// keeps it beneath) takes no key: Space and Return go to what shows, and
+// Tab starts from the first control a person sees.
+TEST_F(FocusTest, AControlCoveredSinceItTookTheFocusTakesNoKey) {
+    auto hidden = addButton(*content->view(), "Dessous", {20, 100, 120, 40});
+    host.layout();
+    ASSERT_TRUE(window->setFocusedView(hidden.get()));
+    auto cover = std::make_shared<ui::View>(content->view()->bounds());
+    content->view()->addSubview(cover);
+    auto shown = addButton(*cover, "Dessus", {20, 300, 120, 40});
+    host.layout();
+    host.press(ui::Key::Space);
+    host.press(ui::Key::Return);
+    EXPECT_TRUE(probe->log.empty());
+    EXPECT_NE(window->focusedView(), hidden.get());
+    ASSERT_TRUE(host.press(ui::Key::Tab));
+    ASSERT_NE(window->focusedView(), nullptr);
+    EXPECT_FALSE(window->focusedView()->isDescendantOfView(hidden.get()));
+}
+
 // A view a tap opens is a button to a screen reader, named by the texts it
 // holds, so that the focus the keys put on it is on something a reader can
 // say (never on the window's bare drawing); a press acts as the tap.
