@@ -15,5 +15,16 @@ protected:
     appwalk::AppByKeys app;
 };
 
+// The first start shows the home pager read whole; Tab reaches its bar and
+// the article at the top, Return opens it with its comments' button, and
+// Ctrl+Q ends the program with 0.
+TEST_F(NewsByKeys, OpensTheArticleAtTheTopThenQuits) {
+    std::vector<testsupport::AccessibleElement> home = app.tree();
+    EXPECT_EQ(appwalk::accessibleFaults(home), "") << appwalk::describeAccessible(home);
+    ASSERT_TRUE(app.tabTo("Ouvrir l’article à la une", 8)) << app.report();
+    ASSERT_TRUE(app.press("Return"));
+    EXPECT_TRUE(app.waitShown("Commentaires", "push button")) << app.report();
+    EXPECT_TRUE(app.quit()) << app.report();
+}
 
 }  // namespace

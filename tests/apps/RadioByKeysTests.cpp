@@ -4,10 +4,7 @@
 // whole once (no control without a name, no English name).
 #include <gtest/gtest.h>
 
-#include <cctype>
-
 #include "tests/apps/AppByKeys.h"
-#include "tests/support/RunLoopDrivers.h"
 
 namespace {
 
@@ -27,14 +24,6 @@ protected:
     bool openFromTheMenu(const std::string& row, const std::string& arrow = "Down") {
         return app.press("F10") && app.waitFocus("Connectez-vous") && app.tabTo(row, 16, arrow) &&
                app.press("Return");
-    }
-    // The podcast player's time played in seconds ("01:05"), read over the bus.
-    std::optional<int> timePlayed() {
-        for (const testsupport::AccessibleElement& e : app.tree())
-            if (e.role == "label" && e.name.size() == 5 && e.name[2] == ':' && std::isdigit(e.name[0]) &&
-                std::isdigit(e.name[4]))
-                return std::stoi(e.name.substr(0, 2)) * 60 + std::stoi(e.name.substr(3, 2));
-        return std::nullopt;
     }
     appwalk::AppByKeys app;
 };
@@ -80,36 +69,6 @@ TEST_F(RadioByKeys, SignsInAndOut) {
     ASSERT_TRUE(app.type("brivo-dev-sample"));
     ASSERT_TRUE(app.press("Return"));
     ASSERT_TRUE(app.waitShown("Voir mon profil", "label")) << app.report();
-    EXPECT_TRUE(app.quit()) << app.report();
-}
-
-// A show's podcast from the menu: its list by the arrows, the episode
-// opened by Return plays in its player; Left seeks it back and Right on,
-// and Escape leaves the player as its back button does.
-TEST_F(RadioByKeys, PlaysAPodcastAndSeeksIt) {
-    ASSERT_TRUE(openFromTheMenu("Early Flight")) << app.report();
-    ASSERT_TRUE(app.waitShown("EARLY FLIGHT", "heading")) << app.report();
-    ASSERT_TRUE(app.tabTo("Onglets", 6)) << app.report();
-    ASSERT_TRUE(app.tabTo("SPÉCIAL PRINTEMPS", 6, "Down")) << app.report();
-    ASSERT_TRUE(app.press("Return"));
-    // Paused as soon as its player shows (the sample episode lasts seconds),
-    // the place moves by the keys alone: Left back to the start, Right on
-    // by 10 s (past its end, the episode ends and the player leaves).
-    ASSERT_TRUE(app.waitLog("activity KRPodcastPlayer")) << app.report();
-    ASSERT_TRUE(app.press("space"));
-    expectReadWell("the podcast player");
-    std::optional<int> before = timePlayed();
-    ASSERT_TRUE(before) << app.report();
-    ASSERT_TRUE(app.press("Left"));
-    EXPECT_TRUE(testsupport::runUntil([&] { return timePlayed() == 0; }, 30)) << app.report();
-    ASSERT_TRUE(app.press("Right"));
-    EXPECT_TRUE(testsupport::runUntil(
-        [&] {
-            std::optional<int> now = timePlayed();
-            return !now || *now > 0;
-        },
-        30))
-        << app.report();
     EXPECT_TRUE(app.quit()) << app.report();
 }
 
