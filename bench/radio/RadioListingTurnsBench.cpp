@@ -7,7 +7,6 @@
 //
 //   radio_listing_bench [radios]
 
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/core/threads/ProcessorClock.h"
 #include "platform/core/threads/RunLoop.h"
 #include "platform/core/threads/Timer.h"
 #include "radio/core/lists/KRRadioRemoteArrayController.h"
@@ -31,12 +31,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kTimerInterval = 0.005;
 constexpr double kGoalSeconds = 0.100;
-
-double threadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
 
 std::string radiosAnswer(int count) {
     std::string body = R"({"errno_tab":{"sess":{"errno":1}},"root_tab":{"items":[)";
@@ -65,10 +59,10 @@ struct Round {
 Round list(const core::Ref<KRRadioRemoteArrayController>& radios) {
     Round round;
     auto lastWall = Clock::now();
-    double lastThread = threadSeconds();
+    double lastThread = core::threadProcessorSeconds();
     auto timer = core::Timer::scheduledTimer(kTimerInterval, true, [&](core::Timer&) {
         auto wall = Clock::now();
-        double thread = threadSeconds();
+        double thread = core::threadProcessorSeconds();
         round.longestWall =
             std::max(round.longestWall, std::chrono::duration<double>(wall - lastWall).count() - kTimerInterval);
         round.longestThread = std::max(round.longestThread, thread - lastThread);

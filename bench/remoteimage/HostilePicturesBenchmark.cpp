@@ -20,7 +20,6 @@
 // at the end.
 #include <malloc.h>
 #include <stdlib.h>
-#include <time.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -36,6 +35,7 @@
 #include "libs/remoteimage/RIImageViewRemoteImage.h"
 #include "libs/remoteimage/RIInMemoryImageCache.h"
 #include "libs/remoteimage/RIRemoteController.h"
+#include "platform/core/threads/ProcessorClock.h"
 #include "platform/core/threads/RunLoop.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/ui/controls/ImageView.h"
@@ -51,12 +51,6 @@ constexpr double kAimAfterMB = 120;
 constexpr int kListLength = 20;
 constexpr double kShownPoints = 100;
 constexpr double kScreenScale = 2;
-
-double threadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
 
 // A figure of /proc/self/status ("VmRSS", "VmHWM"), in MB.
 double statusMB(const char* name) {
@@ -137,18 +131,18 @@ bool measureEach(const std::vector<Hostile>& pictures) {
     std::printf("  %-50s %9s  %-22s %-22s %s\n", "picture", "bytes", "remote, 200x200 shown", "gfx::Image::fromData",
                 "aim");
     for (const Hostile& picture : pictures) {
-        double start = threadSeconds();
+        double start = core::threadProcessorSeconds();
         gfx::ImagePtr remote =
             RIImageDecoding::imageFromData(picture.bytes.data(), picture.bytes.size(), gfx::Size{shown, shown});
-        const double remoteSeconds = threadSeconds() - start;
+        const double remoteSeconds = core::threadProcessorSeconds() - start;
         const std::string remoteOutcome = outcome(remote);
         remote.reset();
         double directSeconds = 0;
         std::string directOutcome = "-";
         if (picture.direct) {
-            start = threadSeconds();
+            start = core::threadProcessorSeconds();
             gfx::ImagePtr direct = gfx::Image::fromData(picture.bytes.data(), picture.bytes.size());
-            directSeconds = threadSeconds() - start;
+            directSeconds = core::threadProcessorSeconds() - start;
             directOutcome = outcome(direct);
         }
         const bool met = remoteSeconds <= kAimSeconds && directSeconds <= kAimSeconds;
@@ -184,7 +178,7 @@ bool measureList(const char* title, const std::vector<const Hostile*>& pictures)
     const double before = statusMB("VmRSS");
     resetPeak();
 
-    const double start = threadSeconds();
+    const double start = core::threadProcessorSeconds();
     std::vector<core::Ref<ui::ImageView>> views;
     for (const core::Value& url : urls) {
         auto view = std::make_shared<ui::ImageView>(gfx::Rect{0, 0, kShownPoints, kShownPoints});
@@ -208,7 +202,7 @@ bool measureList(const char* title, const std::vector<const Hostile*>& pictures)
         view->draw(canvas, view->bounds());
         shown += view->image() != nullptr;
     }
-    const double seconds = threadSeconds() - start;
+    const double seconds = core::threadProcessorSeconds() - start;
     const double peak = statusMB("VmHWM");
     const double kept = double(RIInMemoryImageCache::sharedCache()->totalCost()) / (1024 * 1024);
 

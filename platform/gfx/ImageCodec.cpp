@@ -9,16 +9,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <climits>
-#include <ctime>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
+#include <type_traits>
 
 #include <jpeglib.h>
 #include <jerror.h>
 #include <png.h>
 #include <zlib.h>
+
+#include "platform/core/threads/ProcessorClock.h"
 
 namespace gfx::codec {
 
@@ -44,11 +46,117 @@ std::uint32_t pngWord(const std::uint8_t* p) {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
 }
 
+// ---- refusals --------------------------------------------------------------
+
+// Why a decode gave no picture, for either format, with the numbers its
+// message tells. Plain data, so that it can be filled where libpng and
+// libjpeg jump back from (no destructor runs on the way); the message is
+// written once the decode has ended, by message() alone.
+class Refusal {
+public:
+    enum class Kind {
+        None,
+        TooLarge,          // more pixels than allowed
+        TooShort,          // fewer bytes than the size declared needs
+        Unfilled,          // image data that does not inflate to its rows
+        OverBudget,        // would allocate more than allowed
+        OverSharedBudget,  // coefficients past what all decodes may hold
+        ChunkPastTheEnd,   // a chunk declaring more bytes than follow it
+        Damaged,           // what the reader, or a limit on its way, stopped at
+    };
+
+    static Refusal tooLarge(const char* codec, std::uint64_t width, std::uint64_t height) {
+        return make(Kind::TooLarge, codec, width, height);
+    }
+    // `bytes` of `counted` ("bytes", "bytes of image data").
+    static Refusal tooShort(const char* codec, std::uint64_t width, std::uint64_t height, std::uint64_t bytes,
+                            const char* counted) {
+        Refusal r = make(Kind::TooShort, codec, width, height, bytes);
+        r.counted_ = counted;
+        return r;
+    }
+    static Refusal unfilled(const char* codec, std::uint64_t width, std::uint64_t height) {
+        return make(Kind::Unfilled, codec, width, height);
+    }
+    static Refusal overBudget(const char* codec, std::uint64_t width, std::uint64_t height, std::uint64_t bytes,
+                              std::uint64_t allowed) {
+        return make(Kind::OverBudget, codec, width, height, bytes, allowed);
+    }
+    static Refusal overSharedBudget(const char* codec, std::uint64_t width, std::uint64_t height,
+                                    std::uint64_t allowed) {
+        return make(Kind::OverSharedBudget, codec, width, height, 0, allowed);
+    }
+    static Refusal chunkPastTheEnd(const char* codec, std::uint64_t declared, std::uint64_t following) {
+        return make(Kind::ChunkPastTheEnd, codec, 0, 0, declared, following);
+    }
+    [[gnu::format(printf, 2, 3)]] static Refusal damaged(const char* codec, const char* reason, ...) {
+        Refusal r = make(Kind::Damaged, codec, 0, 0);
+        va_list arguments;
+        va_start(arguments, reason);
+        std::vsnprintf(r.reason_, sizeof r.reason_, reason, arguments);
+        va_end(arguments);
+        return r;
+    }
+
+    explicit operator bool() const { return kind_ != Kind::None; }
+
+    std::string message() const {
+        const std::string codec = codec_;
+        const std::string size = std::to_string(width_) + "x" + std::to_string(height_) + " pixels";
+        switch (kind_) {
+            case Kind::None:
+                return {};
+            case Kind::TooLarge:
+                return codec + " of " + size + " is larger than allowed";
+            case Kind::TooShort:
+                return "truncated " + codec + ": " + std::to_string(bytes_) + " " + counted_ + " cannot hold " + size;
+            case Kind::Unfilled:
+                return "truncated " + codec + ": its image data does not fill " + size;
+            case Kind::OverBudget:
+                return codec + " of " + size + " would take " + std::to_string(bytes_) + " bytes, more than the " +
+                       std::to_string(allowed_) + " allowed";
+            case Kind::OverSharedBudget:
+                return codec + " of " + size + " would hold more coefficients than all decodes together may (" +
+                       std::to_string(allowed_) + " bytes)";
+            case Kind::ChunkPastTheEnd:
+                return "damaged " + codec + ": a chunk declares " + std::to_string(bytes_) + " bytes, more than the " +
+                       std::to_string(allowed_) + " that follow it";
+            case Kind::Damaged:
+                return "truncated or damaged " + codec + ": " + reason_;
+        }
+        return {};
+    }
+
+private:
+    static Refusal make(Kind kind, const char* codec, std::uint64_t width, std::uint64_t height,
+                        std::uint64_t bytes = 0, std::uint64_t allowed = 0) {
+        Refusal r;
+        r.kind_ = kind;
+        r.codec_ = codec;
+        r.width_ = width;
+        r.height_ = height;
+        r.bytes_ = bytes;
+        r.allowed_ = allowed;
+        return r;
+    }
+
+    Kind kind_ = Kind::None;
+    const char* codec_ = "";   // "PNG" or "JPEG"
+    std::uint64_t width_ = 0;  // the size the file declares
+    std::uint64_t height_ = 0;
+    std::uint64_t bytes_ = 0;  // the data's, or what the decode would take
+    std::uint64_t allowed_ = 0;
+    const char* counted_ = "";
+    char reason_[JMSG_LENGTH_MAX] = {};
+};
+
+static_assert(std::is_trivially_destructible_v<Refusal>, "filled where libpng and libjpeg jump back from");
+
 // ---- reduced pictures --------------------------------------------------------
 
 // The thread processor time past which a decode stops (0: never).
 double deadlineFor(const DecodeLimits& limits) {
-    return limits.maxProcessorSeconds > 0 ? threadProcessorSeconds() + limits.maxProcessorSeconds : 0;
+    return limits.maxProcessorSeconds > 0 ? core::threadProcessorSeconds() + limits.maxProcessorSeconds : 0;
 }
 
 // The size a picture of `width` x `height` is reduced to for `limits`: the
@@ -236,23 +344,20 @@ constexpr char PNGSkippedChunks[] =
 // that no reader reserves what the file cannot hold. Counts the bytes of
 // compressed image data on the way. The walk ends at IEND, or where the
 // bytes end between two chunks.
-bool scanPNGChunks(const std::uint8_t* data, std::size_t length, std::uint64_t& imageDataLength, std::string& error) {
+Refusal scanPNGChunks(const std::uint8_t* data, std::size_t length, std::uint64_t& imageDataLength) {
     imageDataLength = 0;
     std::uint64_t at = 8;
     while (at + 8 <= length) {
         const std::uint32_t chunkLength = pngWord(data + at);
         const std::uint64_t follow = length - at - 8;
-        if (chunkLength > 0x7fffffffu || std::uint64_t(chunkLength) + 4 > follow) {
-            error = "damaged PNG: a chunk declares " + std::to_string(chunkLength) + " bytes, more than the " +
-                    std::to_string(follow >= 4 ? follow - 4 : 0) + " that follow it";
-            return false;
-        }
+        if (chunkLength > 0x7fffffffu || std::uint64_t(chunkLength) + 4 > follow)
+            return Refusal::chunkPastTheEnd("PNG", chunkLength, follow >= 4 ? follow - 4 : 0);
         const std::uint8_t* type = data + at + 4;
         if (std::memcmp(type, "IEND", 4) == 0) break;
         if (std::memcmp(type, "IDAT", 4) == 0) imageDataLength += chunkLength;
         at += std::uint64_t(chunkLength) + 12;
     }
-    return true;
+    return {};
 }
 
 // The fewest bytes of compressed image data that can hold the rows of the
@@ -315,7 +420,7 @@ bool pngImageDataFillsItsRows(const std::uint8_t* data, std::size_t length, cons
             stream.avail_in = static_cast<uInt>(std::min<std::uint64_t>(chunkLength, length - at - 8));
             // Until this chunk's bytes are used and no output is pending.
             for (;;) {
-                if (deadline > 0 && threadProcessorSeconds() > deadline) {
+                if (deadline > 0 && core::threadProcessorSeconds() > deadline) {
                     late = true;
                     inflateEnd(&stream);
                     return false;
@@ -353,37 +458,35 @@ struct PNGState {
     std::size_t length = 0;
     std::size_t at = 0;
     std::jmp_buf jump;
-    char message[200] = {};
+    Refusal refusal;
     png_structp png = nullptr;
     png_infop info = nullptr;
     DecodeLimits limits;
-    double deadline = 0;  // threadProcessorSeconds() past which it stops, or 0
+    double deadline = 0;  // core::threadProcessorSeconds() past which it stops, or 0
     std::uint64_t imageDataLength = 0;
     PNGHeader header;
     int width = 0;  // the pixels given
     int height = 0;
+    bool reduced = false;
     std::vector<std::uint8_t> row;      // RGBA bytes, for a reduced picture
     std::vector<std::uint32_t> pixels;  // the row premultiplied
     std::optional<BoxReducer> reducer;
 };
 
-// Ends the decode with its reason. Only plain C data lives in the frames it
+// Ends the decode with its refusal. Only plain C data lives in the frames it
 // jumps across.
-[[noreturn]] __attribute__((format(printf, 2, 3))) void pngFail(PNGState* s, const char* format, ...) {
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(s->message, sizeof s->message, format, arguments);
-    va_end(arguments);
+[[noreturn]] void pngRefuse(PNGState* s, const Refusal& refusal) {
+    s->refusal = refusal;
     std::longjmp(s->jump, 1);
 }
 
 void pngCheckClock(PNGState* s) {
-    if (s->deadline > 0 && threadProcessorSeconds() > s->deadline)
-        pngFail(s, "truncated or damaged PNG: more than %g s of processor", s->limits.maxProcessorSeconds);
+    if (s->deadline > 0 && core::threadProcessorSeconds() > s->deadline)
+        pngRefuse(s, Refusal::damaged("PNG", "more than %g s of processor", s->limits.maxProcessorSeconds));
 }
 
 void pngError(png_structp png, png_const_charp message) {
-    pngFail(static_cast<PNGState*>(png_get_error_ptr(png)), "truncated or damaged PNG: %s", message);
+    pngRefuse(static_cast<PNGState*>(png_get_error_ptr(png)), Refusal::damaged("PNG", "%s", message));
 }
 
 void pngWarning(png_structp, png_const_charp) {}
@@ -414,15 +517,12 @@ void pngReadHeader(PNGState* s) {
     h.depth = png_get_bit_depth(s->png, s->info);
     h.channels = png_get_channels(s->png, s->info);
     h.interlaced = png_get_interlace_type(s->png, s->info) != PNG_INTERLACE_NONE;
-    const auto width = static_cast<unsigned long long>(h.width), height = static_cast<unsigned long long>(h.height);
-    if (h.width * h.height > s->limits.maxPixels)
-        pngFail(s, "PNG of %llux%llu pixels is larger than allowed", width, height);
+    if (h.width * h.height > s->limits.maxPixels) pngRefuse(s, Refusal::tooLarge("PNG", h.width, h.height));
     // The pixels' memory is taken only once the file shows the data that
     // fills it: a header declaring millions of pixels over a few bytes of
     // data is refused here, not after that memory was allocated and cleared.
     if (s->imageDataLength < minimumPNGImageDataLength(h))
-        pngFail(s, "truncated PNG: %llu bytes of image data cannot hold %llux%llu pixels",
-                static_cast<unsigned long long>(s->imageDataLength), width, height);
+        pngRefuse(s, Refusal::tooShort("PNG", h.width, h.height, s->imageDataLength, "bytes of image data"));
     png_set_alpha_mode_fixed(s->png, PNG_ALPHA_PNG, h.depth == 16 ? PNG_GAMMA_LINEAR : PNG_DEFAULT_sRGB);
     png_set_alpha_mode_fixed(s->png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
     png_set_expand(s->png);
@@ -431,58 +531,54 @@ void pngReadHeader(PNGState* s) {
     png_set_add_alpha(s->png, 0xff, PNG_FILLER_AFTER);
 }
 
-// Returns 0 on success, with the picture (reduced or whole) in `out`.
-int runPNG(PNGState* s, std::vector<std::uint32_t>& out) {
-    s->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, s, pngError, pngWarning);
-    if (!s->png) {
-        std::snprintf(s->message, sizeof s->message, "out of memory");
-        return 1;
-    }
-    if (setjmp(s->jump)) {
-        png_destroy_read_struct(&s->png, &s->info, nullptr);
-        return 1;
-    }
-    s->info = png_create_info_struct(s->png);
-    if (!s->info) png_error(s->png, "out of memory");
-    pngReadHeader(s);
+// Sets the size given; refuses a decode that would allocate more than
+// allowed, and a large picture whose image data does not fill its rows.
+void pngCheckBudget(PNGState* s) {
     const PNGHeader& h = s->header;
-    const auto width = static_cast<unsigned long long>(h.width), height = static_cast<unsigned long long>(h.height);
     reducedSize(h.width, h.height, s->limits, s->width, s->height);
-    const bool reduced = std::uint64_t(s->width) != h.width || std::uint64_t(s->height) != h.height;
+    s->reduced = std::uint64_t(s->width) != h.width || std::uint64_t(s->height) != h.height;
     // What the decode allocates: the pixels given; for a reduced picture its
     // sums (four words a pixel, of a row or of all rows when interlaced)
     // and a row of the file's in bytes and in words; libpng's two rows of
     // the file (at most eight bytes a pixel).
     const std::uint64_t bytes =
         std::uint64_t(s->width) * s->height * 4 + h.width * 16 +
-        (reduced ? std::uint64_t(s->width) * (h.interlaced ? s->height : 1) * 16 + h.width * 8 : 0);
+        (s->reduced ? std::uint64_t(s->width) * (h.interlaced ? s->height : 1) * 16 + h.width * 8 : 0);
     if (bytes > s->limits.maxDecodedBytes)
-        pngFail(s, "PNG of %llux%llu pixels would take %llu bytes, more than the %llu allowed", width, height,
-                static_cast<unsigned long long>(bytes), static_cast<unsigned long long>(s->limits.maxDecodedBytes));
-    if (!reduced && bytes > PNGCheckedAbove) {
+        pngRefuse(s, Refusal::overBudget("PNG", h.width, h.height, bytes, s->limits.maxDecodedBytes));
+    if (!s->reduced && bytes > PNGCheckedAbove) {
         bool late = false;
         if (!pngImageDataFillsItsRows(s->data, s->length, h, s->deadline, late)) {
             if (late) pngCheckClock(s);
-            pngFail(s, "truncated PNG: its image data does not fill %llux%llu pixels", width, height);
+            pngRefuse(s, Refusal::unfilled("PNG", h.width, h.height));
         }
     }
-    const int passes = png_set_interlace_handling(s->png);
-    png_read_update_info(s->png, s->info);
-    if (png_get_rowbytes(s->png, s->info) != std::size_t(h.width) * 4) png_error(s->png, "unexpected row size");
-    const png_uint_32 sourceWidth = png_uint_32(h.width), sourceHeight = png_uint_32(h.height);
+}
+
+// Allocates the picture given: the file's size in `out`, or a reduced
+// picture's row and sums.
+void pngAllocate(PNGState* s, std::vector<std::uint32_t>& out, bool inPasses) {
+    const auto sourceWidth = std::size_t(s->header.width), sourceHeight = std::size_t(s->header.height);
     bool allocated = true;
     try {
-        if (reduced) {
-            s->row.resize(std::size_t(sourceWidth) * 4);
+        if (s->reduced) {
+            s->row.resize(sourceWidth * 4);
             s->pixels.resize(sourceWidth);
-            s->reducer.emplace(int(sourceWidth), int(sourceHeight), s->width, s->height, passes > 1, out);
+            s->reducer.emplace(int(sourceWidth), int(sourceHeight), s->width, s->height, inPasses, out);
         } else {
-            out.resize(std::size_t(sourceWidth) * sourceHeight);
+            out.resize(sourceWidth * sourceHeight);
         }
     } catch (const std::bad_alloc&) {
         allocated = false;
     }
     if (!allocated) png_error(s->png, "out of memory");
+}
+
+// The one row reader of the whole picture and of the reduced one: each row
+// of each pass straight into the picture's memory, or through `row` into
+// the reducer; the clock looked at every PixelsBetweenClockLooks pixels.
+void pngReadRows(PNGState* s, std::vector<std::uint32_t>& out, int passes) {
+    const auto sourceWidth = png_uint_32(s->header.width), sourceHeight = png_uint_32(s->header.height);
     const std::uint32_t rowsBetweenLooks =
         std::max<std::uint32_t>(1, std::uint32_t(PixelsBetweenClockLooks / std::max<png_uint_32>(sourceWidth, 1)));
     for (int pass = 0; pass < passes; ++pass) {
@@ -491,7 +587,7 @@ int runPNG(PNGState* s, std::vector<std::uint32_t>& out) {
         const int columnStep = passes > 1 ? Adam7ColumnStep[pass] : 1;
         for (png_uint_32 y = 0; y < sourceHeight; ++y) {
             if (y % rowsBetweenLooks == 0) pngCheckClock(s);
-            if (!reduced) {
+            if (!s->reduced) {
                 // Straight into the picture's own memory (4 bytes a pixel, as
                 // the ARGB words): an interlaced file's passes fill their
                 // pixels of the row and leave the others.
@@ -508,8 +604,27 @@ int runPNG(PNGState* s, std::vector<std::uint32_t>& out) {
             s->reducer->addRow(int(y), s->pixels.data(), firstColumn, columnStep);
         }
     }
+}
+
+// The picture (reduced or whole) in `out`, or why there is none.
+Refusal runPNG(PNGState* s, std::vector<std::uint32_t>& out) {
+    s->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, s, pngError, pngWarning);
+    if (!s->png) return Refusal::damaged("PNG", "out of memory");
+    if (setjmp(s->jump)) {
+        png_destroy_read_struct(&s->png, &s->info, nullptr);
+        return s->refusal;
+    }
+    s->info = png_create_info_struct(s->png);
+    if (!s->info) png_error(s->png, "out of memory");
+    pngReadHeader(s);
+    pngCheckBudget(s);
+    const int passes = png_set_interlace_handling(s->png);
+    png_read_update_info(s->png, s->info);
+    if (png_get_rowbytes(s->png, s->info) != std::size_t(s->header.width) * 4) png_error(s->png, "unexpected row size");
+    pngAllocate(s, out, passes > 1);
+    pngReadRows(s, out, passes);
     png_destroy_read_struct(&s->png, &s->info, nullptr);
-    if (reduced) {
+    if (s->reduced) {
         s->reducer->finish();
     } else {
         for (std::uint32_t& pixel : out) {
@@ -517,7 +632,7 @@ int runPNG(PNGState* s, std::vector<std::uint32_t>& out) {
             pixel = premultiply(p[0], p[1], p[2], p[3]);  // reads the word before writing it
         }
     }
-    return 0;
+    return {};
 }
 
 bool decodePNG(const std::uint8_t* data, std::size_t length, const DecodeLimits& limits, Decoded& out,
@@ -527,9 +642,10 @@ bool decodePNG(const std::uint8_t* data, std::size_t length, const DecodeLimits&
     state->length = length;
     state->limits = limits;
     state->deadline = deadlineFor(limits);
-    if (!scanPNGChunks(data, length, state->imageDataLength, error)) return false;
-    if (runPNG(state.get(), out.pixels) != 0) {
-        error = state->message;
+    Refusal refusal = scanPNGChunks(data, length, state->imageDataLength);
+    if (!refusal) refusal = runPNG(state.get(), out.pixels);
+    if (refusal) {
+        error = refusal.message();
         out.pixels = {};
         return false;
     }
@@ -543,18 +659,23 @@ bool decodePNG(const std::uint8_t* data, std::size_t length, const DecodeLimits&
 // ---- JPEG ------------------------------------------------------------------
 
 // libjpeg reports errors by calling error_exit, which must not return: it
-// jumps back to the decoder's setjmp. Only plain C data lives in the frames
-// it jumps across.
+// jumps back to the decoder's setjmp, with the refusal in `refusal`. Only
+// plain C data lives in the frames it jumps across.
 struct JPEGErrorManager {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
+    Refusal refusal;
 };
 
-void jpegErrorExit(j_common_ptr info) {
-    auto* errors = reinterpret_cast<JPEGErrorManager*>(info->err);
-    (*info->err->format_message)(info, errors->message);
+[[noreturn]] void jpegRefuse(JPEGErrorManager* errors, const Refusal& refusal) {
+    errors->refusal = refusal;
     std::longjmp(errors->jump, 1);
+}
+
+[[noreturn]] void jpegErrorExit(j_common_ptr info) {
+    char message[JMSG_LENGTH_MAX];
+    (*info->err->format_message)(info, message);
+    jpegRefuse(reinterpret_cast<JPEGErrorManager*>(info->err), Refusal::damaged("JPEG", "%s", message));
 }
 
 void jpegEmitMessage(j_common_ptr info, int level) {
@@ -579,7 +700,7 @@ void jpegEmitMessage(j_common_ptr info, int level) {
 
 struct JPEGProgress {
     jpeg_progress_mgr manager;
-    double deadline = 0;  // threadProcessorSeconds() past which it stops, or 0
+    double deadline = 0;  // core::threadProcessorSeconds() past which it stops, or 0
     double maxSeconds = 0;
 };
 
@@ -591,14 +712,10 @@ void jpegProgress(j_common_ptr info) {
     auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
     auto* progress = reinterpret_cast<JPEGProgress*>(info->progress);
     auto* errors = reinterpret_cast<JPEGErrorManager*>(info->err);
-    if (decompress->input_scan_number > MaxJPEGScans) {
-        std::snprintf(errors->message, sizeof errors->message, "more than %d scans", MaxJPEGScans);
-        std::longjmp(errors->jump, 1);
-    }
-    if (progress->deadline > 0 && threadProcessorSeconds() > progress->deadline) {
-        std::snprintf(errors->message, sizeof errors->message, "more than %g s of processor", progress->maxSeconds);
-        std::longjmp(errors->jump, 1);
-    }
+    if (decompress->input_scan_number > MaxJPEGScans)
+        jpegRefuse(errors, Refusal::damaged("JPEG", "more than %d scans", MaxJPEGScans));
+    if (progress->deadline > 0 && core::threadProcessorSeconds() > progress->deadline)
+        jpegRefuse(errors, Refusal::damaged("JPEG", "more than %g s of processor", progress->maxSeconds));
 }
 
 struct JPEGState {
@@ -612,15 +729,10 @@ struct JPEGState {
     // `row` into the reducer.
     std::vector<std::uint32_t>* pixels = nullptr;
     DecodeLimits limits;
-    bool tooLarge = false;
-    bool tooShort = false;    // the data cannot hold the declared size
-    bool overBudget = false;  // it would take more than limits.maxDecodedBytes
-    bool overGate = false;    // its coefficients alone are more than all decodes may hold
-    std::uint64_t bytes = 0;
     std::uint64_t gateBytes = 0;  // coefficients counted by the gate
-    std::size_t length = 0;
     bool cmyk = false;
     bool invertedCMYK = false;  // an Adobe marker: the inks are stored inverted
+    bool reduced = false;       // averaged down from the library's output
     unsigned width = 0;         // the pixels given
     unsigned height = 0;
     unsigned sourceWidth = 0;
@@ -631,16 +743,9 @@ struct JPEGState {
 
 void inksToColours(std::uint32_t* pixels, std::size_t count, bool inverted);
 
-// Returns 0 on success. Everything it touches after setjmp is in `s`.
-int runJPEG(JPEGState* s, const std::uint8_t* data, std::size_t length) {
-    s->info.err = jpeg_std_error(&s->errors.manager);
-    s->errors.manager.error_exit = jpegErrorExit;
-    s->errors.manager.emit_message = jpegEmitMessage;
-    if (setjmp(s->errors.jump)) {
-        jpeg_destroy_decompress(&s->info);
-        return 1;
-    }
-    jpeg_create_decompress(&s->info);
+// Reads the header and refuses a picture larger than allowed or longer
+// than its data can hold, before anything is allocated.
+void jpegReadHeader(JPEGState* s, const std::uint8_t* data, std::size_t length) {
     s->progress.manager.progress_monitor = jpegProgress;
     s->progress.deadline = deadlineFor(s->limits);
     s->progress.maxSeconds = s->limits.maxProcessorSeconds;
@@ -649,18 +754,18 @@ int runJPEG(JPEGState* s, const std::uint8_t* data, std::size_t length) {
     jpeg_read_header(&s->info, TRUE);
     s->sourceWidth = s->width = s->info.image_width;
     s->sourceHeight = s->height = s->info.image_height;
-    if (std::uint64_t(s->info.image_width) * s->info.image_height > s->limits.maxPixels) {
-        s->tooLarge = true;
-        jpeg_destroy_decompress(&s->info);
-        return 1;
-    }
+    if (std::uint64_t(s->sourceWidth) * s->sourceHeight > s->limits.maxPixels)
+        jpegRefuse(&s->errors, Refusal::tooLarge("JPEG", s->sourceWidth, s->sourceHeight));
     // Arithmetic coding too: a picture's worth of data is what a decode of
     // that size may cost.
-    if (s->length < minimumJPEGLength(s->info.image_width, s->info.image_height)) {
-        s->tooShort = true;
-        jpeg_destroy_decompress(&s->info);
-        return 1;
-    }
+    if (length < minimumJPEGLength(s->sourceWidth, s->sourceHeight))
+        jpegRefuse(&s->errors, Refusal::tooShort("JPEG", s->sourceWidth, s->sourceHeight, length, "bytes"));
+}
+
+// Chooses the colours read and the size: the pixels given, and the
+// library's own output, the smallest of its reduced scales that covers
+// them.
+void jpegChooseOutput(JPEGState* s) {
     // CMYK pictures (print files put on the web) are read as CMYK and
     // turned into RGB below; the library cannot convert them itself.
     s->cmyk = s->info.jpeg_color_space == JCS_CMYK || s->info.jpeg_color_space == JCS_YCCK;
@@ -677,8 +782,8 @@ int runJPEG(JPEGState* s, const std::uint8_t* data, std::size_t length) {
     }
     int width = 0, height = 0;
     reducedSize(s->info.image_width, s->info.image_height, s->limits, width, height);
-    const bool reduced = unsigned(width) != s->info.image_width || unsigned(height) != s->info.image_height;
-    if (reduced) {
+    s->reduced = unsigned(width) != s->info.image_width || unsigned(height) != s->info.image_height;
+    if (s->reduced) {
         // The library's own reduction (its IDCT at M/8 of the size) to the
         // smallest scale that still covers the size given; the rest by
         // averaging.
@@ -690,40 +795,51 @@ int runJPEG(JPEGState* s, const std::uint8_t* data, std::size_t length) {
         }
     }
     jpeg_calc_output_dimensions(&s->info);
-    // A picture read in several scans keeps every coefficient of the picture
-    // until its last scan, whatever the size given.
+    s->width = s->reduced ? unsigned(width) : s->info.output_width;
+    s->height = s->reduced ? unsigned(height) : s->info.output_height;
+}
+
+// The bytes a picture read in several scans keeps in coefficients until its
+// last scan, whatever the size given (0 for one scan).
+std::uint64_t jpegCoefficientBytes(jpeg_decompress_struct& info) {
+    if (!jpeg_has_multiple_scans(&info)) return 0;
     std::uint64_t coefficients = 0;
-    if (jpeg_has_multiple_scans(&s->info)) {
-        for (int c = 0; c < s->info.num_components; ++c) {
-            const jpeg_component_info& component = s->info.comp_info[c];
-            coefficients +=
-                std::uint64_t(component.width_in_blocks + 1) * (component.height_in_blocks + 1) * DCTSIZE2 * 2;
-        }
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& component = info.comp_info[c];
+        coefficients += std::uint64_t(component.width_in_blocks + 1) * (component.height_in_blocks + 1) * DCTSIZE2 * 2;
     }
+    return coefficients;
+}
+
+// Refuses a decode that would allocate more than allowed, or hold more
+// coefficients than all decodes together may; returns its coefficients.
+std::uint64_t jpegCheckBudget(JPEGState* s) {
+    jpeg_decompress_struct& info = s->info;
+    const std::uint64_t coefficients = jpegCoefficientBytes(info);
     // The library's own rows: for each component, the rows of blocks of an
     // MCU row and its neighbours (the main buffer, kept for context when
     // upsampling), the upsampled rows, the colour-converted row.
     std::uint64_t work = 0;
-    for (int c = 0; c < s->info.num_components; ++c) {
-        const jpeg_component_info& component = s->info.comp_info[c];
-        work += (std::uint64_t(component.width_in_blocks) + 1) * DCTSIZE * DCTSIZE * s->info.max_v_samp_factor * 4;
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& component = info.comp_info[c];
+        work += (std::uint64_t(component.width_in_blocks) + 1) * DCTSIZE * DCTSIZE * info.max_v_samp_factor * 4;
     }
-    work += std::uint64_t(s->info.output_width) * s->info.num_components * s->info.max_v_samp_factor * DCTSIZE +
-            std::uint64_t(s->info.output_width) * 4;
-    s->width = reduced ? unsigned(width) : s->info.output_width;
-    s->height = reduced ? unsigned(height) : s->info.output_height;
-    s->bytes = std::uint64_t(s->width) * s->height * 4 + coefficients + work +
-               (reduced ? std::uint64_t(s->info.output_width) * 4 + std::uint64_t(width) * 16 : 0);
-    if (s->bytes > s->limits.maxDecodedBytes) {
-        s->overBudget = true;
-        jpeg_destroy_decompress(&s->info);
-        return 1;
-    }
-    if (coefficients > ConcurrentCoefficientBytes) {
-        s->overGate = true;
-        jpeg_destroy_decompress(&s->info);
-        return 1;
-    }
+    work += std::uint64_t(info.output_width) * info.num_components * info.max_v_samp_factor * DCTSIZE +
+            std::uint64_t(info.output_width) * 4;
+    const std::uint64_t bytes = std::uint64_t(s->width) * s->height * 4 + coefficients + work +
+                                (s->reduced ? std::uint64_t(info.output_width) * 4 + std::uint64_t(s->width) * 16 : 0);
+    if (bytes > s->limits.maxDecodedBytes)
+        jpegRefuse(&s->errors,
+                   Refusal::overBudget("JPEG", s->sourceWidth, s->sourceHeight, bytes, s->limits.maxDecodedBytes));
+    if (coefficients > ConcurrentCoefficientBytes)
+        jpegRefuse(&s->errors,
+                   Refusal::overSharedBudget("JPEG", s->sourceWidth, s->sourceHeight, ConcurrentCoefficientBytes));
+    return coefficients;
+}
+
+// Takes the decode's share of the coefficients, starts it and allocates
+// the pixels given (a reduced picture's row and sums).
+void jpegStart(JPEGState* s, std::uint64_t coefficients) {
     // The library refuses to allocate past the budget too.
     s->info.mem->max_memory_to_use = static_cast<long>(std::min<std::uint64_t>(s->limits.maxDecodedBytes, LONG_MAX));
     if (coefficients > 0) {
@@ -731,42 +847,68 @@ int runJPEG(JPEGState* s, const std::uint8_t* data, std::size_t length) {
         s->gateBytes = coefficients;
     }
     jpeg_start_decompress(&s->info);
+    bool allocated = true;
     try {
-        if (reduced) {
+        if (s->reduced) {
             s->row.resize(s->info.output_width);
-            s->reducer.emplace(int(s->info.output_width), int(s->info.output_height), width, height, false, *s->pixels);
+            s->reducer.emplace(int(s->info.output_width), int(s->info.output_height), int(s->width), int(s->height),
+                               false, *s->pixels);
         } else {
             s->pixels->resize(std::size_t(s->width) * s->height);
         }
     } catch (const std::bad_alloc&) {
-        std::snprintf(s->errors.message, sizeof s->errors.message, "out of memory");
+        allocated = false;
+    }
+    if (!allocated) jpegRefuse(&s->errors, Refusal::damaged("JPEG", "out of memory"));
+}
+
+// Reads the rows straight into the picture's memory, four at a time.
+void jpegReadWhole(JPEGState* s) {
+    auto* base = reinterpret_cast<JSAMPLE*>(s->pixels->data());
+    const std::size_t stride = std::size_t(s->width) * 4;
+    while (s->info.output_scanline < s->info.output_height) {
+        JSAMPROW rows[4];
+        JDIMENSION count = 0;
+        for (; count < 4 && s->info.output_scanline + count < s->info.output_height; ++count)
+            rows[count] = base + stride * (s->info.output_scanline + count);
+        jpeg_read_scanlines(&s->info, rows, count);
+    }
+}
+
+// Reads the rows one at a time into the reducer, their inks turned first.
+void jpegReadReduced(JPEGState* s) {
+    while (s->info.output_scanline < s->info.output_height) {
+        const int y = int(s->info.output_scanline);
+        JSAMPROW row = reinterpret_cast<JSAMPLE*>(s->row.data());
+        jpeg_read_scanlines(&s->info, &row, 1);
+        if (s->cmyk) inksToColours(s->row.data(), s->row.size(), s->info.saw_Adobe_marker);
+        s->reducer->addRow(y, s->row.data());
+    }
+    s->reducer->finish();
+}
+
+// The picture in `s->pixels`, or why there is none. Everything it touches
+// after setjmp is in `s`.
+Refusal runJPEG(JPEGState* s, const std::uint8_t* data, std::size_t length) {
+    s->info.err = jpeg_std_error(&s->errors.manager);
+    s->errors.manager.error_exit = jpegErrorExit;
+    s->errors.manager.emit_message = jpegEmitMessage;
+    if (setjmp(s->errors.jump)) {
         jpeg_destroy_decompress(&s->info);
-        return 1;
+        return s->errors.refusal;
     }
-    if (reduced) {
-        while (s->info.output_scanline < s->info.output_height) {
-            const int y = int(s->info.output_scanline);
-            JSAMPROW row = reinterpret_cast<JSAMPLE*>(s->row.data());
-            jpeg_read_scanlines(&s->info, &row, 1);
-            if (s->cmyk) inksToColours(s->row.data(), s->row.size(), s->info.saw_Adobe_marker);
-            s->reducer->addRow(y, s->row.data());
-        }
-        s->reducer->finish();
-    } else {
-        auto* base = reinterpret_cast<JSAMPLE*>(s->pixels->data());
-        const std::size_t stride = std::size_t(s->width) * 4;
-        while (s->info.output_scanline < s->info.output_height) {
-            JSAMPROW rows[4];
-            JDIMENSION count = 0;
-            for (; count < 4 && s->info.output_scanline + count < s->info.output_height; ++count)
-                rows[count] = base + stride * (s->info.output_scanline + count);
-            jpeg_read_scanlines(&s->info, rows, count);
-        }
-    }
+    jpeg_create_decompress(&s->info);
+    jpegReadHeader(s, data, length);
+    jpegChooseOutput(s);
+    jpegStart(s, jpegCheckBudget(s));
+    if (s->reduced)
+        jpegReadReduced(s);
+    else
+        jpegReadWhole(s);
     s->invertedCMYK = s->info.saw_Adobe_marker;
     jpeg_finish_decompress(&s->info);
     jpeg_destroy_decompress(&s->info);
-    return 0;
+    return {};
 }
 
 // Turns the CMYK inks read into `pixels` (four bytes a pixel) into opaque
@@ -794,29 +936,15 @@ bool decodeJPEG(const std::uint8_t* data, std::size_t length, const DecodeLimits
     auto state = std::make_unique<JPEGState>();
     state->pixels = &out.pixels;
     state->limits = limits;
-    state->length = length;
-    const int failed = runJPEG(state.get(), data, length);
+    const Refusal refusal = runJPEG(state.get(), data, length);
     if (state->gateBytes > 0) CoefficientGate::shared().release(state->gateBytes);
-    const std::string size = std::to_string(state->sourceWidth) + "x" + std::to_string(state->sourceHeight);
-    if (state->tooLarge) {
-        error = "JPEG of " + size + " pixels is larger than allowed";
-    } else if (state->tooShort) {
-        error = "truncated JPEG: " + std::to_string(length) + " bytes cannot hold " + size + " pixels";
-    } else if (state->overBudget) {
-        error = "JPEG of " + size + " pixels would take " + std::to_string(state->bytes) + " bytes, more than the " +
-                std::to_string(limits.maxDecodedBytes) + " allowed";
-    } else if (state->overGate) {
-        error = "JPEG of " + size + " pixels would hold more coefficients than all decodes together may (" +
-                std::to_string(ConcurrentCoefficientBytes) + " bytes)";
-    } else if (failed) {
-        error = std::string("truncated or damaged JPEG: ") + state->errors.message;
-    }
-    if (failed) {
+    if (refusal) {
+        error = refusal.message();
         out.pixels = {};
         return false;
     }
     // A reduced picture's inks were turned row by row.
-    if (state->cmyk && !state->reducer) inksToColours(out.pixels.data(), out.pixels.size(), state->invertedCMYK);
+    if (state->cmyk && !state->reduced) inksToColours(out.pixels.data(), out.pixels.size(), state->invertedCMYK);
     out.width = static_cast<int>(state->width);
     out.height = static_cast<int>(state->height);
     out.sourceWidth = static_cast<int>(state->sourceWidth);
@@ -828,12 +956,6 @@ bool decodeJPEG(const std::uint8_t* data, std::size_t length, const DecodeLimits
 
 void keptSize(std::uint64_t width, std::uint64_t height, const DecodeLimits& limits, int& outWidth, int& outHeight) {
     reducedSize(width, height, limits, outWidth, outHeight);
-}
-
-double threadProcessorSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
 std::size_t minimumJPEGLength(std::uint64_t width, std::uint64_t height) {

@@ -41,9 +41,6 @@ struct DecodeLimits {
 // size shown (its own when it is not reduced).
 void keptSize(std::uint64_t width, std::uint64_t height, const DecodeLimits& limits, int& outWidth, int& outHeight);
 
-// The processor time the calling thread has taken, in seconds.
-double threadProcessorSeconds();
-
 // Decodes PNG or JPEG data (told by its signature). On failure returns false
 // with `error` set to a one-line reason. A file whose data is too short for
 // the size its header declares (a JPEG shorter than minimumJPEGLength, a PNG

@@ -1,10 +1,9 @@
 #include "tests/support/RunLoopDrivers.h"
 
 #include "platform/core/threads/Clock.h"
+#include "platform/core/threads/ProcessorClock.h"
 #include "platform/core/threads/RunLoop.h"
 #include "platform/core/threads/Timer.h"
-
-#include <time.h>
 
 #include <algorithm>
 
@@ -40,23 +39,9 @@ void RunLoopIsolation::OnTestEnd(const testing::TestInfo&) {
     core::RunLoop::main().discardPendingWork();
 }
 
-}  // namespace testsupport
-
-namespace {
-
-double mainThreadProcessorSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-}  // namespace
-
-namespace testsupport {
-
-LongestTurnWatch::LongestTurnWatch() : last_(mainThreadProcessorSeconds()) {
+LongestTurnWatch::LongestTurnWatch() : last_(core::threadProcessorSeconds()) {
     timer_ = core::Timer::scheduledTimer(0.005, true, [this](core::Timer&) {
-        double now = mainThreadProcessorSeconds();
+        double now = core::threadProcessorSeconds();
         longest_ = std::max(longest_, now - last_);
         last_ = now;
     });
@@ -64,7 +49,7 @@ LongestTurnWatch::LongestTurnWatch() : last_(mainThreadProcessorSeconds()) {
 
 LongestTurnWatch::~LongestTurnWatch() { stop(); }
 
-void LongestTurnWatch::restart() { last_ = mainThreadProcessorSeconds(); }
+void LongestTurnWatch::restart() { last_ = core::threadProcessorSeconds(); }
 
 void LongestTurnWatch::stop() {
     if (timer_) timer_->invalidate();

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/core/threads/ProcessorClock.h"
 #include "platform/core/threads/RunLoop.h"
 #include "platform/core/threads/Timer.h"
 #include "platform/ui/controllers/ViewController.h"
@@ -52,12 +53,6 @@ void holdWhileAsked() {
     while (std::fgetc(stdin) != EOF) {}
 }
 
-double threadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
 }  // namespace
 
 // The longest turn of the main loop from its making on: the most time
@@ -66,9 +61,9 @@ double threadSeconds() {
 // launch's own work counts as the first turn.
 class KRProbes::TurnWatch {
 public:
-    TurnWatch() : wall_(bootMilliseconds() / 1000), thread_(threadSeconds()) {
+    TurnWatch() : wall_(bootMilliseconds() / 1000), thread_(core::threadProcessorSeconds()) {
         timer_ = core::Timer::scheduledTimer(kInterval, true, [this](core::Timer&) {
-            double wall = bootMilliseconds() / 1000, thread = threadSeconds();
+            double wall = bootMilliseconds() / 1000, thread = core::threadProcessorSeconds();
             // Turns past the aim are told on the standard error, on the
             // boot-time clock, to be found in a profile of the run.
             if (thread - thread_ > kTold)

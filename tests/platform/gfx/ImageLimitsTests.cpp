@@ -2,14 +2,13 @@
 // pictures decoded at the size they are shown.
 #include <gtest/gtest.h>
 
-#include <time.h>
-
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/core/threads/ProcessorClock.h"
 #include "platform/gfx/Image.h"
 #include "tests/platform/gfx/HostilePictures.h"
 #include "tests/support/FixtureServer.h"
@@ -73,18 +72,13 @@ TEST_P(DeclaredChunkTest, IsRefusedBeforeAnyReaderTakesItsLength) {
     ASSERT_EQ(bytes.size(), 57u);
     testsupport::LogCapture log;
     EXPECT_EQ(Image::fromData(bytes.data(), bytes.size()), nullptr);
-    EXPECT_EQ(log.count("a chunk declares 2147483647 bytes, more than the 12 that follow it"), 1u) << log.text();
+    EXPECT_EQ(log.count("damaged PNG: a chunk declares 2147483647 bytes, more than the 12 that follow it"), 1u)
+        << log.text();
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, DeclaredChunkTest,
                          testing::Values("sCAL", "tEXt", "zTXt", "iTXt", "sPLT", "pCAL", "iCCP", "IDAT"),
                          [](const testing::TestParamInfo<const char*>& param) { return std::string(param.param); });
-
-double threadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
 
 // Text the toolkit never shows is neither inflated nor kept: 40 chunks that
 // each inflate to 7.9 MB cost a small picture nothing (reading them would take
@@ -95,9 +89,9 @@ TEST(ImageLimitsTest, TextChunksAreNeitherInflatedNorKept) {
         hostile::withTextChunks(hostile::withTextChunks(plain, 40, 7900000, true), 4, 64 * 1024, false);
     ASSERT_GT(bytes.size(), plain.size() + 40 * 1000);
     testsupport::LogCapture log;
-    const double start = threadSeconds();
+    const double start = core::threadProcessorSeconds();
     ImagePtr image = Image::fromData(bytes.data(), bytes.size());
-    const double seconds = threadSeconds() - start;
+    const double seconds = core::threadProcessorSeconds() - start;
     ASSERT_NE(image, nullptr) << log.text();
     EXPECT_EQ(image->pixelWidth(), 64);
     EXPECT_EQ(image->pixelColor(10, 10), Color::fromRGB255(0x33, 0x66, 0x99));

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -203,6 +204,50 @@ TEST(ImageTest, ALimitOfPixelsIsCheckedFromTheHeader) {
     EXPECT_EQ(Image::fromData(jpeg.data(), jpeg.size(), 1, pixels - 1), nullptr);
     EXPECT_EQ(log.count("larger than allowed"), 2u) << log.text();
 }
+
+// Each refusal reads the same for both formats, whichever check finds it,
+// and names what the file declares against what is allowed.
+struct Refused {
+    const char* name;
+    std::string bytes;
+    std::uint64_t maxPixels;
+    std::uint64_t maxDecodedBytes;
+    std::string message;  // a regular expression
+};
+
+class ImageRefusalTest : public testing::TestWithParam<Refused> {};
+
+TEST_P(ImageRefusalTest, LogsItsReason) {
+    const Refused& c = GetParam();
+    testsupport::LogCapture log;
+    EXPECT_EQ(Image::fromData(c.bytes.data(), c.bytes.size(), 1, c.maxPixels, Size{}, 0, c.maxDecodedBytes), nullptr);
+    EXPECT_THAT(log.lines(), testing::ElementsAre(testing::ContainsRegex(" bytes: " + c.message + "$")));
+}
+
+// The 16x16 PNG with a byte of its compressed image data changed.
+std::string damagedPNG() {
+    std::string png = pngOf16x16();
+    png[png.find("IDAT") + 6] ^= 0x55;
+    return png;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ImageRefusalTest,
+    testing::Values(Refused{"PNGLargerThanAllowed", pngOf16x16(), 255, 0, "PNG of 16x16 pixels is larger than allowed"},
+                    Refused{"JPEGLargerThanAllowed", jpegHeader(64, 48), 64 * 48 - 1, 0,
+                            "JPEG of 64x48 pixels is larger than allowed"},
+                    Refused{"PNGTooShort", pngWithoutImageData(5000, 5000), Image::MaxPixels, 0,
+                            "truncated PNG: 11 bytes of image data cannot hold 5000x5000 pixels"},
+                    Refused{"JPEGTooShort", jpegHeader(4000, 4000), Image::MaxPixels, 0,
+                            "truncated JPEG: 25 bytes cannot hold 4000x4000 pixels"},
+                    Refused{"PNGOverBudget", pngOf16x16(), Image::MaxPixels, 1000,
+                            "PNG of 16x16 pixels would take 1280 bytes, more than the 1000 allowed"},
+                    Refused{"JPEGOverBudget", truncated(fixture("halves.jpg"), 1), Image::MaxPixels, 1000,
+                            "JPEG of 32x16 pixels would take [0-9]+ bytes, more than the 1000 allowed"},
+                    Refused{"DamagedPNG", damagedPNG(), Image::MaxPixels, 0, "truncated or damaged PNG: IDAT: [a-z].+"},
+                    Refused{"DamagedJPEG", truncated(fixture("halves.jpg"), 0.5), Image::MaxPixels, 0,
+                            "truncated or damaged JPEG: [A-Z][a-z].+"}),
+    [](const testing::TestParamInfo<Refused>& param) { return param.param.name; });
 
 // The check of a PNG's data against its declared size never refuses a real
 // file: a blank picture compresses close to deflate's largest ratio.
