@@ -22,8 +22,7 @@ protected:
     // F10 opens the menu with the keys on its first control; the arrow
     // goes through its rows to `row`, Return opens it.
     bool openFromTheMenu(const std::string& row, const std::string& arrow = "Down") {
-        return app.press("F10") && app.waitFocus("Connectez-vous") && app.tabTo(row, 16, arrow) &&
-               app.press("Return");
+        return app.press("F10") && app.waitFocus("Connectez-vous") && app.tabTo(row, 16, arrow) && app.press("Return");
     }
     appwalk::AppByKeys app;
 };
@@ -55,9 +54,8 @@ TEST_F(RadioByKeys, OpensTheTrackHistoryFromTheMenu) {
 }
 
 // The login from the menu's header: the fields by Tab, the reader signed
-// in by Return; the menu's header then names her, and the profile it opens
-// signs her out.
-TEST_F(RadioByKeys, SignsInAndOut) {
+// in by Return; the menu's header then says her profile is there.
+TEST_F(RadioByKeys, SignsInFromTheMenusHeader) {
     ASSERT_TRUE(app.press("F10"));
     ASSERT_TRUE(app.waitFocus("Connectez-vous à Kestrel Radio")) << app.report();
     ASSERT_TRUE(app.press("Return"));
