@@ -166,8 +166,8 @@ std::optional<bool> AppByKeys::nextToggle(const std::string& name, double timeou
     }
 }
 
-std::vector<AccessibleElement> AppByKeys::tree() {
-    if (!reader_->send("tree")) return {};
+std::vector<AccessibleElement> AppByKeys::tree(bool settled) {
+    if (!reader_->send(settled ? "tree" : "peek")) return {};
     std::optional<std::string> line = reader_->waitForLine("{\"nodes\"", 60);
     return line ? testsupport::parseAccessibleElements(*line) : std::vector<AccessibleElement>{};
 }
@@ -176,7 +176,7 @@ bool AppByKeys::waitShown(const std::string& name, const std::string& role, bool
     bool found = testsupport::runUntil(
         [&] {
             bool there = false;
-            for (const AccessibleElement& element : tree())
+            for (const AccessibleElement& element : tree(false))
                 there = there || (element.name == name && (role.empty() || element.role == role));
             return there == shown;
         },
@@ -188,7 +188,7 @@ bool AppByKeys::waitShown(const std::string& name, const std::string& role, bool
 bool AppByKeys::waitShownHolding(const std::string& part, double timeout) {
     bool found = testsupport::runUntil(
         [&] {
-            for (const AccessibleElement& element : tree())
+            for (const AccessibleElement& element : tree(false))
                 if (element.name.find(part) != std::string::npos) return true;
             return false;
         },
@@ -257,8 +257,7 @@ std::string accessibleFaults(const std::vector<AccessibleElement>& elements) {
         bool namedByItsTexts = i + 1 < elements.size() && elements[i + 1].depth == e.depth + 1 &&
                                elements[i + 1].role == "label" && !elements[i + 1].name.empty() &&
                                e.name.rfind(elements[i + 1].name, 0) == 0;
-        if (testsupport::isControlRole(e.role) && !testsupport::isNamed(e.name))
-            faults += "nameless " + e.role + "\n";
+        if (testsupport::isControlRole(e.role) && !testsupport::isNamed(e.name)) faults += "nameless " + e.role + "\n";
         if (e.role != "application" && !e.name.empty() && !testsupport::isNamed(e.name))
             faults += "a type's name: " + e.role + " \"" + e.name + "\"\n";
         // A row's or a text's name is the data it shows (a song's title may

@@ -53,8 +53,9 @@ public:
     // The next change of the toggle named `name`: whether it is now
     // checked (pressed), or nothing within `timeout`.
     std::optional<bool> nextToggle(const std::string& name, double timeout = 30);
-    // The program's tree now, as the reader reads it.
-    std::vector<testsupport::AccessibleElement> tree();
+    // The program's tree now, as the reader reads it once it settled (or,
+    // `settled` false, as it is: for reading again until something shows).
+    std::vector<testsupport::AccessibleElement> tree(bool settled = true);
     // Reads the tree until an element of `role` (any when empty) named
     // `name` is in it (or, with `shown` false, none is).
     bool waitShown(const std::string& name, const std::string& role = "", bool shown = true, double timeout = 30);

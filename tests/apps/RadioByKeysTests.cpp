@@ -24,6 +24,12 @@ protected:
     bool openFromTheMenu(const std::string& row, const std::string& arrow = "Down") {
         return app.press("F10") && app.waitFocus("Connectez-vous") && app.tabTo(row, 16, arrow) && app.press("Return");
     }
+    // From the menu's first thema, the article at the top of its list,
+    // opened by Return, its bar's comments button shown.
+    bool openTheArticleAtTheTop() {
+        return openFromTheMenu("À la une", "Up") && app.tabTo("Ouvrir l’article à la une", 6) && app.press("Return") &&
+               app.waitShown("Commentaires", "push button");
+    }
     appwalk::AppByKeys app;
 };
 
@@ -85,14 +91,17 @@ TEST_F(RadioByKeys, SearchesTheNews) {
 }
 
 // The news of the menu's first thema: the article at the top opened by
-// Return, its page read (a web document with a name), its comments by the
-// bar's button, and Escape back to the article.
-TEST_F(RadioByKeys, ReadsAnArticleAndItsComments) {
-    ASSERT_TRUE(openFromTheMenu("À la une", "Up")) << app.report();
-    ASSERT_TRUE(app.tabTo("Ouvrir l’article à la une", 6)) << app.report();
-    ASSERT_TRUE(app.press("Return"));
-    ASSERT_TRUE(app.waitShown("Commentaires", "push button")) << app.report();
+// Return, its page read (a web document with a name), with its comments'
+// button in the bar.
+TEST_F(RadioByKeys, ReadsTheArticleAtTheTop) {
+    ASSERT_TRUE(openTheArticleAtTheTop()) << app.report();
     expectReadWell("the article");
+    EXPECT_TRUE(app.quit()) << app.report();
+}
+
+// The article's comments by the bar's button, and Escape back to it.
+TEST_F(RadioByKeys, OpensAnArticlesCommentsAndComesBack) {
+    ASSERT_TRUE(openTheArticleAtTheTop()) << app.report();
     ASSERT_TRUE(app.tabTo("Commentaires", 8)) << app.report();
     ASSERT_TRUE(app.press("Return"));
     ASSERT_TRUE(app.waitShown("Commentaires", "push button", false)) << app.report();

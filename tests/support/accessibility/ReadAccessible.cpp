@@ -20,8 +20,9 @@
 // With --follow, it stays after the first reading, as a screen reader
 // does: it prints "focus ROLE NAME" for each object that takes the focus,
 // "checked ROLE NAME 1|0" when a toggle's state changes (checked, or
-// pressed for a toggle button), and reads the
-// tree again (one JSON line, as above) for each line "tree" on its input;
+// pressed for a toggle button), and reads the tree again (one JSON line,
+// as above) for each line "tree" on its input, or once as it is for each
+// line "peek" (for a caller that reads until something shows);
 // it ends when its input closes.
 #include <atspi/atspi.h>
 
@@ -235,6 +236,13 @@ gboolean followInputReady(GIOChannel*, GIOCondition, gpointer data) {
         std::string line = input->pending.substr(0, end);
         input->pending.erase(0, end + 1);
         if (line == "tree") printSettledTree(input->app, input->timeout);
+        if (line == "peek") {
+            std::string text = "[";
+            int elements = 0;
+            dump(input->app, 0, text, elements);
+            std::printf("{\"nodes\":%s]}\n", text.c_str());
+            std::fflush(stdout);
+        }
     }
     if (count <= 0) {
         input->closed = true;
