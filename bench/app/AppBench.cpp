@@ -26,7 +26,9 @@
 // GDK_DEBUG=gl-disable, GTK_A11Y=none, as the window host's tests run it),
 // the bare window in the same configuration each time; with --gl, a third
 // time with GTK's GL renderer asked for (GSK_RENDERER=gl). The sound goes
-// to a fakesink in real time.
+// to a fakesink in real time. With --memory, only the memory figures, each
+// followed by what holds the application's resident memory (its largest
+// mappings: the heap, other anonymous memory, each library and file).
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,11 +98,16 @@ void reportMemory(const char* configuration, const benchsupport::ProgramMemory& 
 }
 
 // Starts `command` with KESTREL_BENCH_REPORT=rss:10 and reads its memory
-// when it reports; `playing` gets the figure after "playing " (-1 when none).
-benchsupport::ProgramMemory memoryTenSecondsIn(const std::string& command, double* playing) {
+// when it reports; `playing` gets the figure after "playing " (-1 when none);
+// `mappings`, when given, what holds the program's resident memory.
+benchsupport::ProgramMemory memoryTenSecondsIn(const std::string& command, double* playing,
+                                               std::vector<benchsupport::MappingShare>* mappings = nullptr) {
     benchsupport::HeldProgram program("KESTREL_BENCH_HOLD=1 KESTREL_BENCH_REPORT=rss:10 " + command + " 2>/dev/null");
     benchsupport::ProgramMemory memory;
-    if (program.waitFor("rss-kb ", 90)) memory = benchsupport::memoryOf(program.pid());
+    if (program.waitFor("rss-kb ", 90)) {
+        memory = benchsupport::memoryOf(program.pid());
+        if (mappings) *mappings = benchsupport::residentByMapping(program.pid(), 16);
+    }
     if (playing) *playing = valueAfter(program.output(), "playing ");
     program.finish();
     return memory;
@@ -135,10 +142,25 @@ int main(int argc, char** argv) {
     std::string bare = std::string("'") + KESTREL_BARE_WINDOW_PROGRAM + "'";
 
     auto configurations = benchsupport::configurationsFor(argc, argv);
+    bool memoryOnly = false;
+    for (int i = 1; i < argc; ++i) memoryOnly = memoryOnly || std::strcmp(argv[i], "--memory") == 0;
     for (auto configuration : configurations) {
         benchsupport::setApplicationEnvironment(configuration);
         std::string name = benchsupport::nameOf(configuration);
         auto figure = [&](const char* text) { return std::string(text) + " [" + name + "]"; };
+
+        if (memoryOnly) {
+            double playing = -1;
+            std::vector<benchsupport::MappingShare> mappings;
+            auto appMemory = memoryTenSecondsIn(program, &playing, &mappings);
+            auto bareMemory = memoryTenSecondsIn(bare, nullptr);
+            reportMemory(name.c_str(), appMemory, playing, bareMemory);
+            for (const auto& share : mappings)
+                std::printf("    %-40s resident %6.1f MB  private %6.1f MB\n", share.name.c_str(), share.residentMB,
+                            share.privateMB);
+            std::fflush(stdout);
+            continue;
+        }
 
         // Second launch: the stored lists, the side panel.
         std::vector<double> app, reference;

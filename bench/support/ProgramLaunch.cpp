@@ -93,7 +93,8 @@ std::optional<DevServer> startDevServer(const std::string& program, const std::s
 
 std::vector<Configuration> configurationsFor(int argc, char** argv) {
     std::vector<Configuration> configurations = {Configuration::Defaults, Configuration::Cairo};
-    if (argc > 1 && std::strcmp(argv[1], "--gl") == 0) configurations.push_back(Configuration::GL);
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--gl") == 0) configurations.push_back(Configuration::GL);
     return configurations;
 }
 
@@ -190,6 +191,50 @@ ProgramMemory memoryOf(long pid) {
             addMemoryOf(p.pid, memory.application);
     }
     return memory;
+}
+
+std::vector<MappingShare> residentByMapping(long pid, std::size_t count) {
+    std::vector<MappingShare> shares;
+    std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/smaps").c_str(), "r");
+    if (!file) return shares;
+    auto shareOf = [&](const std::string& name) -> MappingShare& {
+        for (auto& share : shares)
+            if (share.name == name) return share;
+        shares.push_back({name});
+        return shares.back();
+    };
+    std::string current = "[anon]";
+    char line[4096];
+    while (std::fgets(line, sizeof line, file)) {
+        // A mapping's first line: "start-end perms offset dev inode [name]".
+        // Its field lines start with a capital and hold no dash before ':'.
+        char* colon = std::strchr(line, ':');
+        char* dash = std::strchr(line, '-');
+        if (dash && (!colon || dash < colon)) {
+            char* name = line;
+            for (int field = 0; field < 5 && name; ++field) {
+                name = std::strchr(name, ' ');
+                if (name) name += std::strspn(name, " ");
+            }
+            std::string text = name ? name : "";
+            while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+            if (text.empty())
+                current = "[anon]";
+            else if (text.front() == '[')
+                current = text.starts_with("[stack") ? "[stack]" : text;
+            else
+                current = text.substr(text.rfind('/') + 1);
+            continue;
+        }
+        if (std::strncmp(line, "Rss:", 4) == 0) shareOf(current).residentMB += std::strtod(line + 4, nullptr) / 1024;
+        if (std::strncmp(line, "Private_Clean:", 14) == 0 || std::strncmp(line, "Private_Dirty:", 14) == 0)
+            shareOf(current).privateMB += std::strtod(line + 14, nullptr) / 1024;
+    }
+    std::fclose(file);
+    std::sort(shares.begin(), shares.end(),
+              [](const MappingShare& a, const MappingShare& b) { return a.residentMB > b.residentMB; });
+    if (shares.size() > count) shares.resize(count);
+    return shares;
 }
 
 HeldProgram::HeldProgram(const std::string& command) {

@@ -38,7 +38,7 @@ std::optional<int> rerunUnderXvfb(const char* marker, int argc, char** argv);
 //   GL        GTK's GL renderer asked for, the accessibility bus on.
 enum class Configuration { Defaults, Cairo, GL };
 // The configurations a bench measures: Defaults and Cairo, and GL after
-// them when its first argument is "--gl".
+// them when one of its arguments is "--gl".
 std::vector<Configuration> configurationsFor(int argc, char** argv);
 // A short name for a figure's line ("defaults", "cairo", "gl").
 const char* nameOf(Configuration configuration);
@@ -60,6 +60,15 @@ struct ProgramMemory {
     Memory network;      // WebKitNetworkProcess
 };
 ProgramMemory memoryOf(long pid);
+// What holds the process's resident memory, from /proc/PID/smaps: the MB of
+// each mapped file (by its name) and of "[heap]", "[stack]" and "[anon]"
+// (every other anonymous mapping), largest first, at most `count`.
+struct MappingShare {
+    std::string name;
+    double residentMB = 0;
+    double privateMB = 0;
+};
+std::vector<MappingShare> residentByMapping(long pid, std::size_t count);
 
 // A program started through the shell (`exec` of `command`), its standard
 // output read here and its standard input a pipe this end holds: with

@@ -124,7 +124,7 @@ BENCHMARK(BM_PerspectiveImage)->Unit(benchmark::kMillisecond);
 void BM_BlurCover(benchmark::State& state) {
     gfx::ImagePtr cover = gfx::Image::fromPixels(600, 600, 2, std::vector<std::uint32_t>(600 * 600, 0xff336699u));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(cover->blurred(10));
+        benchmark::DoNotOptimize(cover->blurred(5));  // 5 points: 10 pixels
     }
 }
 BENCHMARK(BM_BlurCover)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,5 @@
 #include "libs/ads/AdView.h"
 
-#include <cmath>
-
 #include "libs/ads/AdCloseButton.h"
 #include "libs/ads/AdServer.h"
 #include "libs/remoteimage/RIImageDecoding.h"
@@ -15,7 +13,6 @@
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/controls/ImageView.h"
-#include "platform/ui/core/Screen.h"
 
 namespace ads {
 
@@ -132,11 +129,9 @@ void AdView::didReceivePicture(const core::Data& body, const core::ErrorPtr& err
     // Decoded as every remote picture is, within the same limits (a picture
     // larger than allowed is refused from its header, before any pixel),
     // off the main thread; the load's timeout still runs meanwhile.
-    // Kept at the size the view shows it.
-    auto screen = ui::Screen::mainScreen();
-    gfx::Size shown = bounds().size;
-    if (shown.width < 1 || shown.height < 1) shown = screen->bounds().size;
-    shown = {std::ceil(shown.width * screen->scale()), std::ceil(shown.height * screen->scale())};
+    // Kept at the size the image view shows it, laid out over the ad first.
+    layoutIfNeeded();
+    const gfx::Size shown = imageView_->shownPixels();
     auto weak = std::weak_ptr<AdView>(std::static_pointer_cast<AdView>(ref()));
     core::DispatchQueue::global().async([weak, body, shown] {
         gfx::ImagePtr image = RIImageDecoding::imageFromData(body, shown);

@@ -63,9 +63,9 @@ gfx::ImagePtr RIImageDecoding::imageFromData(const void* bytes, std::size_t leng
 }
 
 bool RIImageDecoding::covers(const gfx::Image& image, gfx::Size shownPixels) {
-    // Decoded whole: nothing more to have. Reduced: at least what a decode
-    // for these pixels would keep (the size in points is the file's pixels).
-    if (image.scale() >= 1) return true;
+    // At least what a decode for these pixels would keep: the size in points
+    // is the file's pixels (read at scale 1), which a picture decoded whole
+    // holds.
     const gfx::Size kept = gfx::Image::keptPixels(image.size(), shownPixels);
     return image.pixelWidth() >= kept.width && image.pixelHeight() >= kept.height;
 }

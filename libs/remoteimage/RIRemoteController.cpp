@@ -1,8 +1,10 @@
 #include "libs/remoteimage/RIRemoteController.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "libs/remoteimage/RIDiskImageCache.h"
 #include "libs/remoteimage/RIImageDecoding.h"
@@ -13,7 +15,6 @@
 #include "platform/net/URLRequest.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/ImageView.h"
-#include "platform/ui/core/Screen.h"
 
 CORE_DEFINE_CLASS(RIRemoteController, core::Object, [](core::ClassBuilder<RIRemoteController>& c) {
     c.property(
@@ -53,13 +54,44 @@ core::ObservationContext loadingContext() {
 
 }  // namespace
 
+struct RIRemoteController::SharedLoad {
+    core::URL url;
+    core::Ref<RIDiskImageCache> disk;
+    // While the body downloads.
+    core::Ref<net::HTTPFetcher> fetcher;
+    // The controllers waiting, each until it leaves or is shown the picture.
+    std::vector<RIRemoteController*> waiting;
+    // Every controller left: a read or decode still queued does not run.
+    std::shared_ptr<std::atomic<bool>> abandoned = std::make_shared<std::atomic<bool>>(false);
+};
+
+namespace {
+
+// The loads under way by URL and disk cache (main thread); the load's type,
+// the controller's own, is named where it is used.
+using LoadKey = std::pair<std::string, const RIDiskImageCache*>;
+template <class Load>
+std::map<LoadKey, std::shared_ptr<Load>>& sharedLoads() {
+    static auto* loads = new std::map<LoadKey, std::shared_ptr<Load>>;
+    return *loads;
+}
+
+template <class Load>
+void forgetLoad(const std::shared_ptr<Load>& load) {
+    auto& loads = sharedLoads<Load>();
+    auto found = loads.find({load->url.absoluteString(), load->disk.get()});
+    if (found != loads.end() && found->second == load) loads.erase(found);
+}
+
+}  // namespace
+
 RIRemoteController::RIRemoteController() = default;
 
 RIRemoteController::~RIRemoteController() {
     // Queued operations are dropped; one already running holds the
     // controller only weakly, so it ends without touching it.
     cancellations_->fetch_add(1);
-    if (httpFetcher_) httpFetcher_->stopFetching();
+    leaveLoad();
 }
 
 // ---- URL -------------------------------------------------------------------
@@ -115,11 +147,7 @@ void RIRemoteController::setUrl(const core::Value& newValue) {
         shownImage_ = image;
         return;
     }
-    if (diskImageCache()->hasImageForURL(target)) {
-        loadFromDisk(target, shown);
-    } else {
-        loadFromNetwork(target);
-    }
+    startLoad(target);
 }
 
 std::string RIRemoteController::urlString() const {
@@ -142,10 +170,8 @@ bool RIRemoteController::isCurrentURL(const core::URL& url) const {
 void RIRemoteController::cancelLoad() {
     CORE_CHECK_THREAD(threadChecker_);
     cancellations_->fetch_add(1);
-    if (httpFetcher_) {
-        httpFetcher_->stopFetching();
-        setHttpFetcher(nullptr);
-    }
+    leaveLoad();
+    setHttpFetcher(nullptr);
     setLoading(false);
 }
 
@@ -170,68 +196,172 @@ void RIRemoteController::loadFromDisk(const core::URL& url, gfx::Size shownPixel
             if (image) {
                 self->finishLoad(url, image, animated);
             } else if (cancellations->load() == ticket && self->isCurrentURL(url)) {
-                self->loadFromNetwork(url);
+                self->startLoad(url);
             }
         });
     });
 }
 
-void RIRemoteController::loadFromNetwork(const core::URL& url) {
+bool RIRemoteController::joinLoad(const core::URL& url) {
     CORE_CHECK_THREAD(threadChecker_);
-    auto request = net::URLRequest::requestWithURL(url);
-    auto fetcher = net::HTTPFetcher::fetcherWithRequest(*request);
-    // A body that begins as no picture the decoding reads (a GIF, an error
-    // page) is not downloaded further.
-    fetcher->setFirstBytesCheck(RIImageDecoding::SignatureLength, [](const std::uint8_t* bytes, std::size_t count) {
-        return RIImageDecoding::looksLikeImage(bytes, count);
-    });
-    setHttpFetcher(fetcher);
+    auto& loads = sharedLoads<SharedLoad>();
+    auto found = loads.find({url.absoluteString(), diskImageCache().get()});
+    if (found == loads.end()) return false;
+    load_ = found->second;
+    load_->waiting.push_back(this);
+    setHttpFetcher(load_->fetcher);
     setLoading(true);
-    core::WeakRef<RIRemoteController> weak = std::static_pointer_cast<RIRemoteController>(ref());
-    fetcher->beginFetch([weak, url](core::Data body, core::ErrorPtr error) {
-        auto self = weak.lock();
-        if (!self) return;
-        const double refusalLifetime =
-            self->httpFetcher_ ? answerLifetime(self->httpFetcher_->responseHeaders()) : MemoryCacheLifetime;
-        self->setHttpFetcher(nullptr);
-        if (error && error->domain() == net::URLErrorDomain && error->code() == net::URLErrorCannotDecodeContentData) {
-            // A body stopped at its first bytes, or that cannot be read: no
-            // picture, as a body that does not decode.
-            CORE_LOG("no image in the answer for %@", url.absoluteString());
-            RIInMemoryImageCache::sharedCache()->setRefused(url, core::Date::now().addingSeconds(refusalLifetime));
-            self->finishLoad(url, nullptr, true);
-            return;
-        }
-        if (error) {
-            // The view keeps what it showed; nothing is logged or retried.
-            self->setLoading(false);
-            return;
-        }
-        const std::uint64_t ticket = self->cancellations_->load();
-        auto cancellations = self->cancellations_;
-        auto cache = self->diskImageCache();
-        auto data = std::make_shared<core::Data>(std::move(body));
-        const gfx::Size shown = self->shownPixels();
-        self->opQueue().async([=] {
-            if (cancellations->load() != ticket) return;  // cancelled while queued
-            gfx::ImagePtr image = imageFromData(*data, shown);
-            if (!image && !RIImageDecoding::looksLikeImage(data->data(), data->size()))
-                CORE_LOG("no image in the answer for %@", url.absoluteString());
-            // Only a body that decodes is kept: an error page or a damaged
-            // file would otherwise stand for the image until its expiry,
-            // and the network would never be asked again.
-            core::ErrorPtr writeError;
-            if (image &&
-                !cache->setImageData(*data, url, core::Date::now().addingSeconds(DiskCacheLifetime), &writeError))
-                CORE_LOG("failed to cache image: %@", writeError ? writeError->localizedDescription() : "");
-            core::DispatchQueue::main().async([=] {
-                if (!image)
-                    RIInMemoryImageCache::sharedCache()->setRefused(url,
-                                                                    core::Date::now().addingSeconds(refusalLifetime));
-                if (auto controller = weak.lock()) controller->finishLoad(url, image, true);
-            });
+    return true;
+}
+
+void RIRemoteController::leaveLoad() {
+    CORE_CHECK_THREAD(threadChecker_);
+    if (!load_) return;
+    auto load = std::move(load_);
+    std::erase(load->waiting, this);
+    if (!load->waiting.empty()) return;
+    // Nobody waits any more: the download stops, a read or decode still
+    // queued does not run, and the next controller asking starts afresh.
+    load->abandoned->store(true);
+    if (load->fetcher) load->fetcher->stopFetching();
+    forgetLoad(load);
+}
+
+void RIRemoteController::startLoad(const core::URL& url) {
+    CORE_CHECK_THREAD(threadChecker_);
+    // A load under way is joined before the disk is looked at: its picture
+    // may be written there already, not yet shown.
+    if (joinLoad(url)) return;
+    auto load = std::make_shared<SharedLoad>();
+    load->url = url;
+    load->disk = diskImageCache();
+    sharedLoads<SharedLoad>()[{url.absoluteString(), load->disk.get()}] = load;
+    joinLoad(url);  // the load just listed
+    if (load->disk->hasImageForURL(url))
+        readFromDisk(load);
+    else
+        fetch(load);
+}
+
+gfx::Size RIRemoteController::largestShownPixels(const SharedLoad& load) {
+    // The file's own size when one of them shows a picture's own pixels.
+    gfx::Size largest;
+    for (const RIRemoteController* waiting : load.waiting) {
+        const gfx::Size size = waiting->shownPixels();
+        if (size.width < 1 || size.height < 1) return {};
+        largest = {std::max(largest.width, size.width), std::max(largest.height, size.height)};
+    }
+    return largest;
+}
+
+void RIRemoteController::readFromDisk(const std::shared_ptr<SharedLoad>& load) {
+    const gfx::Size shown = largestShownPixels(*load);
+    auto abandoned = load->abandoned;
+    load->waiting.front()->opQueue().async([=] {
+        if (abandoned->load()) return;  // every controller left while it was queued
+        gfx::ImagePtr image = load->disk->imageForURL(load->url, shown);
+        // A stored file that does not decode (damaged, or written by an
+        // older version that kept any body) is removed and the image is
+        // fetched again, instead of showing nothing until its expiry.
+        if (!image) load->disk->removeImageForURL(load->url);
+        core::DispatchQueue::main().async([=] {
+            if (image)
+                finishSharedLoad(load, image, false);
+            else if (!load->waiting.empty())
+                fetch(load);
         });
     });
+}
+
+void RIRemoteController::fetch(const std::shared_ptr<SharedLoad>& load) {
+    auto request = net::URLRequest::requestWithURL(load->url);
+    load->fetcher = net::HTTPFetcher::fetcherWithRequest(*request);
+    // A body that begins as no picture the decoding reads (a GIF, an error
+    // page) is not downloaded further.
+    load->fetcher->setFirstBytesCheck(
+        RIImageDecoding::SignatureLength,
+        [](const std::uint8_t* bytes, std::size_t count) { return RIImageDecoding::looksLikeImage(bytes, count); });
+    for (RIRemoteController* waiting : load->waiting) waiting->setHttpFetcher(load->fetcher);
+    std::weak_ptr<SharedLoad> weak = load;
+    load->fetcher->beginFetch([weak](core::Data body, core::ErrorPtr error) {
+        if (auto shared = weak.lock()) didFetch(shared, std::move(body), std::move(error));
+    });
+}
+
+void RIRemoteController::didFetch(const std::shared_ptr<SharedLoad>& load, core::Data body, core::ErrorPtr error) {
+    const core::URL url = load->url;
+    const double refusalLifetime =
+        load->fetcher ? answerLifetime(load->fetcher->responseHeaders()) : MemoryCacheLifetime;
+    load->fetcher = nullptr;
+    for (RIRemoteController* waiting : load->waiting) waiting->setHttpFetcher(nullptr);
+    const auto refuse = [url, refusalLifetime] {
+        RIInMemoryImageCache::sharedCache()->setRefused(url, core::Date::now().addingSeconds(refusalLifetime));
+    };
+    if (error && error->domain() == net::URLErrorDomain && error->code() == net::URLErrorCannotDecodeContentData) {
+        // A body stopped at its first bytes, or that cannot be read: no
+        // picture, as a body that does not decode.
+        CORE_LOG("no image in the answer for %@", url.absoluteString());
+        refuse();
+        return finishSharedLoad(load, nullptr, true);
+    }
+    if (error || load->waiting.empty()) {
+        // The views keep what they showed; nothing is logged or retried.
+        forgetLoad(load);
+        auto waiting = std::move(load->waiting);
+        for (RIRemoteController* controller : waiting) {
+            controller->load_.reset();
+            controller->setLoading(false);
+        }
+        return;
+    }
+    // One decode for every view waiting, at the largest of their sizes.
+    const gfx::Size shown = largestShownPixels(*load);
+    auto abandoned = load->abandoned;
+    auto data = std::make_shared<core::Data>(std::move(body));
+    load->waiting.front()->opQueue().async([=] {
+        if (abandoned->load()) return;  // every controller left while it was queued
+        gfx::ImagePtr image = imageFromData(*data, shown);
+        if (!image && !RIImageDecoding::looksLikeImage(data->data(), data->size()))
+            CORE_LOG("no image in the answer for %@", url.absoluteString());
+        // Only a body that decodes is kept: an error page or a damaged
+        // file would otherwise stand for the image until its expiry,
+        // and the network would never be asked again.
+        core::ErrorPtr writeError;
+        if (image &&
+            !load->disk->setImageData(*data, url, core::Date::now().addingSeconds(DiskCacheLifetime), &writeError))
+            CORE_LOG("failed to cache image: %@", writeError ? writeError->localizedDescription() : "");
+        core::DispatchQueue::main().async([=] {
+            if (!image) refuse();
+            finishSharedLoad(load, image, true);
+        });
+    });
+}
+
+void RIRemoteController::finishSharedLoad(const std::shared_ptr<SharedLoad>& load, gfx::ImagePtr image,
+                                          bool fromNetwork) {
+    // The image is right for its URL whoever still waits, so the memory
+    // cache keeps it.
+    RIInMemoryImageCache::sharedCache()->setImage(image, load->url,
+                                                  core::Date::now().addingSeconds(MemoryCacheLifetime));
+    forgetLoad(load);
+    // Held while they are shown the picture, which may lead any of them to
+    // another URL or away.
+    std::vector<core::Ref<RIRemoteController>> waiting;
+    for (RIRemoteController* controller : load->waiting)
+        waiting.push_back(std::static_pointer_cast<RIRemoteController>(controller->ref()));
+    load->waiting.clear();
+    for (const auto& controller : waiting) controller->load_.reset();
+    for (const auto& controller : waiting) {
+        // A view grown since the decode began has its picture decoded again
+        // from the disk at its own size.
+        const gfx::Size shown = controller->shownPixels();
+        if (image && !RIImageDecoding::covers(*image, shown) &&
+            controller->diskImageCache()->hasImageForURL(load->url)) {
+            controller->loadFromDisk(load->url, shown);
+            continue;
+        }
+        controller->showLoaded(load->url, image, fromNetwork || !controller->animateRemoteFetchOnly_);
+    }
 }
 
 void RIRemoteController::finishLoad(const core::URL& url, gfx::ImagePtr image, bool animated) {
@@ -240,6 +370,11 @@ void RIRemoteController::finishLoad(const core::URL& url, gfx::ImagePtr image, b
     // cache keeps it; it is shown only while that URL is still the
     // controller's, and only then does this load end `loading`.
     RIInMemoryImageCache::sharedCache()->setImage(image, url, core::Date::now().addingSeconds(MemoryCacheLifetime));
+    showLoaded(url, std::move(image), animated);
+}
+
+void RIRemoteController::showLoaded(const core::URL& url, gfx::ImagePtr image, bool animated) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!isCurrentURL(url)) return;
     setImage(image, animated);
     hasShownImage_ = true;
@@ -254,19 +389,7 @@ gfx::ImagePtr RIRemoteController::imageFromData(const core::Data& data, gfx::Siz
 gfx::Size RIRemoteController::shownPixels() const {
     CORE_CHECK_THREAD(threadChecker_);
     auto view = imageView();
-    if (!view) return {};
-    switch (view->contentMode()) {
-        case ui::ContentMode::ScaleToFill:
-        case ui::ContentMode::ScaleAspectFit:
-        case ui::ContentMode::ScaleAspectFill:
-            break;
-        default:
-            return {};
-    }
-    auto screen = ui::Screen::mainScreen();
-    gfx::Size points = view->bounds().size;
-    if (points.width < 1 || points.height < 1) points = screen->bounds().size;
-    return {std::ceil(points.width * screen->scale()), std::ceil(points.height * screen->scale())};
+    return view ? view->shownPixels() : gfx::Size{};
 }
 
 core::DispatchQueue RIRemoteController::opQueue() {

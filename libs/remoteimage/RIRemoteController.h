@@ -16,8 +16,10 @@
 //   what the controller put there; an equal but distinct URL loads again
 //   (from the memory cache when it is there). When the view was cleared
 //   meanwhile (a reused cell), the same URL object loads again.
+// - Controllers asking for one URL while it loads share the disk read or
+//   download and its decode (made for the largest of their views).
 // - A new URL cancels the work still queued and stops the fetch under way
-//   (its completion never runs). A disk read or decode already running
+//   when no other controller waits for it (its completion never runs). A disk read or decode already running
 //   finishes, fills the memory cache, and is shown only when its URL is
 //   still the controller's: a reused cell never shows the previous row's
 //   picture.
@@ -128,12 +130,31 @@ public:
                                 core::ObservationContext context) override;
 
 private:
-    // Cancels what is still queued, stops the fetch, ends `loading`.
+    // One load of a URL (a read of the disk cache, else a download) and its
+    // one decode, shared by every controller that asks for the URL meanwhile.
+    struct SharedLoad;
+
+    // Cancels what is still queued, leaves the shared load (its download
+    // stopped when no other controller waits for it), ends `loading`.
     void cancelLoad();
+    // A picture of the disk cache decoded for this controller alone.
     void loadFromDisk(const core::URL& url, gfx::Size shownPixels);
-    void loadFromNetwork(const core::URL& url);
+    // Joins the load of `url` under way, or starts it.
+    void startLoad(const core::URL& url);
+    bool joinLoad(const core::URL& url);
+    void leaveLoad();
+    // The largest of the waiting views' pixels (empty: the file's own size).
+    static gfx::Size largestShownPixels(const SharedLoad& load);
+    static void readFromDisk(const std::shared_ptr<SharedLoad>& load);
+    static void fetch(const std::shared_ptr<SharedLoad>& load);
+    static void didFetch(const std::shared_ptr<SharedLoad>& load, core::Data body, core::ErrorPtr error);
+    // The decode's end (or a refusal): every controller still waiting shows
+    // the picture.
+    static void finishSharedLoad(const std::shared_ptr<SharedLoad>& load, gfx::ImagePtr image, bool fromNetwork);
     // The last step of a disk or network load, on the main thread.
     void finishLoad(const core::URL& url, gfx::ImagePtr image, bool animated);
+    // Shows the picture of a load when `url` is still the controller's.
+    void showLoaded(const core::URL& url, gfx::ImagePtr image, bool animated);
     bool isCurrentURL(const core::URL& url) const;
     void ensureObservingLoading();
     void loadingDidChange();
@@ -153,6 +174,7 @@ private:
     std::shared_ptr<std::atomic<std::uint64_t>> cancellations_ = std::make_shared<std::atomic<std::uint64_t>>(0);
     core::Ref<RIDiskImageCache> diskImageCache_;
     core::Ref<net::HTTPFetcher> httpFetcher_;
+    std::shared_ptr<SharedLoad> load_;
     core::Ref<ui::ActivityIndicatorView> activityIndicatorView_;
     // What this controller last put in the view, for the same-URL check.
     gfx::ImagePtr shownImage_;

@@ -57,17 +57,20 @@ Image::~Image() {
     }
 }
 
-ImagePtr Image::fromPixels(int pixelWidth, int pixelHeight, double scale, std::vector<std::uint32_t> pixels) {
-    if (pixelWidth <= 0 || pixelHeight <= 0 || scale <= 0 ||
+ImagePtr Image::make(int pixelWidth, int pixelHeight, double scale, Size size, std::vector<std::uint32_t> pixels) {
+    if (pixelWidth <= 0 || pixelHeight <= 0 || !(scale > 0) ||
         pixels.size() != std::size_t(pixelWidth) * std::size_t(pixelHeight)) {
         return nullptr;
     }
-    return std::make_shared<const Image>(PrivateTag{}, pixelWidth, pixelHeight, scale,
-                                         Size{pixelWidth / scale, pixelHeight / scale}, std::move(pixels));
+    return std::make_shared<const Image>(PrivateTag{}, pixelWidth, pixelHeight, scale, size, std::move(pixels));
+}
+
+ImagePtr Image::fromPixels(int pixelWidth, int pixelHeight, double scale, std::vector<std::uint32_t> pixels) {
+    return make(pixelWidth, pixelHeight, scale, Size{pixelWidth / scale, pixelHeight / scale}, std::move(pixels));
 }
 
 ImagePtr Image::withPixels(std::vector<std::uint32_t> pixels) const {
-    return std::make_shared<const Image>(PrivateTag{}, width_, height_, scale_, size_, std::move(pixels));
+    return make(width_, height_, scale_, size_, std::move(pixels));
 }
 
 std::vector<std::uint32_t> Image::releasePixels(ImagePtr image) {
@@ -141,11 +144,7 @@ ImagePtr Image::fromData(const void* data, std::size_t length, double scale, std
     // reduced by the least (the other was rounded up).
     const Size points{decoded.sourceWidth / scale, decoded.sourceHeight / scale};
     scale *= std::min(double(decoded.width) / decoded.sourceWidth, double(decoded.height) / decoded.sourceHeight);
-    if (decoded.width <= 0 || decoded.height <= 0 ||
-        decoded.pixels.size() != std::size_t(decoded.width) * std::size_t(decoded.height))
-        return nullptr;
-    return std::make_shared<const Image>(PrivateTag{}, decoded.width, decoded.height, scale, points,
-                                         std::move(decoded.pixels));
+    return make(decoded.width, decoded.height, scale, points, std::move(decoded.pixels));
 }
 
 ImagePtr Image::fromFile(const std::string& path) {
@@ -231,23 +230,24 @@ Color Image::pixelColor(int x, int y) const {
 }
 
 ImagePtr Image::blurred(double radius, BlurEdges edges) const {
-    if (!(radius > 0)) {
+    const double sigma = radius * scale_;  // in pixels
+    if (!(sigma > 0)) {
         return withPixels(pixels_);
     }
     if (edges == BlurEdges::Repeat) {
         std::vector<std::uint32_t> copy = pixels_;
-        blur::blurARGB(copy.data(), width_, height_, radius);
+        blur::blurARGB(copy.data(), width_, height_, sigma);
         return withPixels(std::move(copy));
     }
     // A transparent margin wider than the kernel reaches, blurred with the
     // rest and then cut away.
-    int pad = static_cast<int>(std::ceil(radius * 3)) + 2;
+    int pad = static_cast<int>(std::ceil(sigma * 3)) + 2;
     int w = width_ + 2 * pad, h = height_ + 2 * pad;
     std::vector<std::uint32_t> padded(std::size_t(w) * h, 0);
     for (int y = 0; y < height_; ++y) {
         std::copy_n(&pixels_[std::size_t(y) * width_], width_, &padded[std::size_t(y + pad) * w + pad]);
     }
-    blur::blurARGB(padded.data(), w, h, radius);
+    blur::blurARGB(padded.data(), w, h, sigma);
     std::vector<std::uint32_t> out(pixels_.size());
     for (int y = 0; y < height_; ++y) {
         std::copy_n(&padded[std::size_t(y + pad) * w + pad], width_, &out[std::size_t(y) * width_]);
@@ -319,7 +319,7 @@ const Image& Image::reduced(int level) const {
                 half[std::size_t(y) * w + x] = out;
             }
         }
-        reduced_.push_back(fromPixels(w, h, source.scale_ / 2, std::move(half)));
+        reduced_.push_back(make(w, h, source.scale_ / 2, size_, std::move(half)));
     }
     return reduced_.empty() ? *this : *reduced_[std::min<std::size_t>(level, reduced_.size()) - 1];
 }

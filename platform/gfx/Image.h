@@ -1,14 +1,16 @@
 #pragma once
 // gfx::Image: an immutable picture. Pixels are 32-bit premultiplied ARGB in
 // native byte order (the layout Cairo draws from), rows packed with no
-// padding; the size in points is the size in pixels divided by the scale.
+// padding. The size in points is given at its making (the pixels divided by
+// the scale; a file's own size for a picture reduced to the size shown) and
+// kept by every picture made from it.
 //
 // Files are decoded by libpng and libjpeg-turbo. A file that is truncated,
 // is no image, or declares more than `MaxPixels` pixels gives no image (null)
 // and one log line; decoding never reads past the data given.
 //
 //   auto cover = gfx::Image::named("cover-placeholder.png");       // @2x at scale 2
-//   auto blurred = cover ? cover->blurred(12) : nullptr;
+//   auto blurred = cover ? cover->blurred(6) : nullptr;             // 6 points, 12 pixels at scale 2
 //   blurred->writePNG(core::Paths::cachesDirectory() + "/cover.png");
 
 #include <cstdint>
@@ -129,9 +131,11 @@ public:
     // edges fade, as a filter over the bitmap alone gives) or the border
     // pixels repeated (the picture stays opaque up to its edges).
     enum class BlurEdges { Transparent, Repeat };
-    // A Gaussian blur of the pixels with standard deviation `radius` pixels
-    // (a filter over the bitmap: the scale does not enter). The picture keeps
-    // its size and scale. A radius of 0 or less gives the same pixels.
+    // A Gaussian blur with a standard deviation of `radius` points: as far on
+    // screen whatever the picture's scale (`radius` times the scale in
+    // pixels; a picture kept smaller than its file blurs over the same share
+    // of it as the whole file would). The picture keeps its size and scale.
+    // A radius of 0 or less gives the same pixels.
     ImagePtr blurred(double radius, BlurEdges edges = BlurEdges::Transparent) const;
     // Grey levels by luminance (0.299 R + 0.587 G + 0.114 B), alpha kept.
     ImagePtr monochrome() const;
@@ -146,13 +150,16 @@ public:
     void* cairoSurface() const;
 
     // The picture halved `level` times (each pixel the average of a 2x2
-    // block; level 0 is the image itself), made on first use and kept for the
-    // image's life. Drawing a picture much smaller than its pixels starts
+    // block; level 0 is the image itself; its size in points this one's),
+    // made on first use and kept for the image's life. Drawing a picture much smaller than its pixels starts
     // from the level closest above the size drawn, which is faster and
     // smoother than filtering all the pixels down at every frame.
     const Image& reduced(int level) const;
 
 private:
+    // The one way a picture is made: null for a size of zero, a scale not
+    // above zero or pixels of the wrong count.
+    static ImagePtr make(int pixelWidth, int pixelHeight, double scale, Size size, std::vector<std::uint32_t> pixels);
     // A picture of this one's size, scale and size in points over `pixels`.
     ImagePtr withPixels(std::vector<std::uint32_t> pixels) const;
 

@@ -1,7 +1,8 @@
 // The functions of libcurl the platform calls, each forwarding to the
 // library loaded at the first call (dlopen), so that the program itself
-// does not link it (CurlLibrary.h). They are hidden: the program exports
-// its symbols, and libcurl's own calls must not come back through them.
+// does not link it (CurlLibrary.h). They are hidden: in a program that
+// exports its symbols (a test linked with --export-dynamic), libcurl's own
+// calls must not come back through them.
 // The typed checks of curl.h are macros named after the functions they
 // check, which these definitions would expand: they are off here.
 #define CURL_DISABLE_TYPECHECK 1

@@ -1,8 +1,10 @@
 #include "platform/ui/controls/ImageView.h"
 
-#include "platform/ui/core/Accessibility.h"
-
 #include <algorithm>
+#include <cmath>
+
+#include "platform/ui/core/Accessibility.h"
+#include "platform/ui/core/Screen.h"
 
 #include "platform/ui/core/ValueConversions.h"
 
@@ -30,6 +32,21 @@ void ImageView::setHighlightedImage(gfx::ImagePtr image) {
 void ImageView::setHighlighted(bool highlighted) {
     setProperty("highlighted", highlighted_, highlighted);
     setNeedsDisplay();
+}
+
+gfx::Size ImageView::shownPixels() const {
+    switch (contentMode()) {
+        case ContentMode::ScaleToFill:
+        case ContentMode::ScaleAspectFit:
+        case ContentMode::ScaleAspectFill:
+            break;
+        default:
+            return {};
+    }
+    auto screen = Screen::mainScreen();
+    gfx::Size points = bounds().size;
+    if (points.width < 1 || points.height < 1) points = screen->bounds().size;
+    return {std::ceil(points.width * screen->scale()), std::ceil(points.height * screen->scale())};
 }
 
 gfx::Size ImageView::sizeThatFits(gfx::Size size) const { return image_ ? image_->size() : gfx::Size{}; }

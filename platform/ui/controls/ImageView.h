@@ -26,6 +26,13 @@ public:
     void describeForDump(core::Dictionary& out) const override;
     void describeAccessibility(AccessibilityNode& node) const override;
 
+    // The pixels this view shows a picture at, for a decode to keep no more:
+    // its size times the screen's scale when its content mode scales the
+    // picture (the screen's size while the view has none yet, as before its
+    // first layout); empty, the picture's own pixels, for a mode that shows
+    // them unscaled (Center, the edges and corners).
+    gfx::Size shownPixels() const;
+
     // Where an image of `imageSize` goes in `bounds` for `mode`.
     static gfx::Rect placeImage(gfx::Size imageSize, const gfx::Rect& bounds, ContentMode mode);
 

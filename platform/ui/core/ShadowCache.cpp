@@ -54,7 +54,7 @@ gfx::ImagePtr shadowFromAlpha(const gfx::Image& alpha, const Layer& layer) {
     for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = byAlpha[src[i] >> 24];
     auto tinted = gfx::Image::fromPixels(w, h, alpha.scale(), std::move(pixels));
     if (!tinted) return nullptr;
-    double sigma = layer.shadowRadius() * alpha.scale() / 2;
+    double sigma = layer.shadowRadius() / 2;
     return sigma > 0 ? tinted->blurred(sigma) : tinted;
 }
 

@@ -1,7 +1,9 @@
 #include "radio/screens/base/KRImageEffects.h"
 
-#include "platform/core/diagnostics/Log.h"
+#include <algorithm>
 #include <string>
+
+#include "platform/core/diagnostics/Log.h"
 
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/core/Layer.h"
@@ -27,10 +29,10 @@ gfx::ImagePtr kr_applyBlurWithRadius(const gfx::ImagePtr& image, double radius) 
                              std::to_string(image->pixelHeight()) + " pixels>"));
         return nullptr;
     }
-    // A picture kept smaller than its file (a remote picture at the size a
-    // view shows it, scale below 1) is blurred over the same share of it.
-    if (image->scale() < 1) radius *= image->scale();
-    return image->blurred(radius, gfx::Image::BlurEdges::Transparent);
+    // The radius counts the pixels of the picture's file. A picture read at
+    // scale 1 (a remote picture, kept at the size shown or not; a snapshot)
+    // has a point for each of them; an @2x picture two pixels a point.
+    return image->blurred(radius / std::max(1.0, image->scale()), gfx::Image::BlurEdges::Transparent);
 }
 
 gfx::ImagePtr kr_imageBlackAndWhite(const gfx::ImagePtr& image) { return image ? image->monochrome() : nullptr; }

@@ -14,7 +14,9 @@ class ImageView;
 // clipping to its bounds so the shadow shows.
 void kr_setupShadow(ui::ImageView& imageView);
 
-// A Gaussian blur of `radius` pixels, same size as the image. An image less
+// A Gaussian blur of `radius` pixels of the picture's file (its points for a
+// picture read at scale 1, reduced to the size shown or not; half as many
+// points for an @2x picture), same size as the image. An image less
 // than 1 point wide or high logs "*** error: invalid size: ..." and gives
 // null; no image logs "*** error: image must be backed by a CGImage: ..."
 // and gives null.

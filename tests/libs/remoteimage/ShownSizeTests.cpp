@@ -1,7 +1,13 @@
 // Pictures from a server that means to cost: each is refused, or kept at
 // the size its view shows it, in the view and in the memory cache; a picture
-// kept for a small view is decoded again for a larger one.
+// kept for a small view is decoded again for a larger one; views asking for
+// one picture at once share its download and its decode.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
 
 #include "libs/remoteimage/RIImageDecoding.h"
 #include "tests/libs/remoteimage/RemoteImageTest.h"
@@ -115,6 +121,74 @@ TEST_F(ShownSizeTest, AViewThatShowsThePicturesOwnPixelsGetsThemAll) {
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->pixelWidth(), 800);
     EXPECT_EQ(image->scale(), 1);
+}
+
+// Rows asking for one picture at the same moment: one download (or disk
+// read), one decode, for the largest of their views (the others take it, as they take
+// a larger picture from the memory cache).
+TEST_F(ShownSizeTest, ViewsAskingForOnePictureAtOnceShareOneDownloadAndOneDecode) {
+    struct Rows {
+        const char* name;
+        std::vector<gfx::Size> views;
+        bool onDisk;
+        int pixelWidth;
+    };
+    const Rows cases[] = {
+        {"four rows alike", {{40, 30}, {40, 30}, {40, 30}, {40, 30}}, false, 80},
+        {"a small row and a large one", {{40, 30}, {200, 150}}, false, 400},
+        {"four rows alike, from the disk", {{40, 30}, {40, 30}, {40, 30}, {40, 30}}, true, 80},
+    };
+    for (const Rows& c : cases) {
+        SCOPED_TRACE(c.name);
+        RIInMemoryImageCache::sharedCache()->purge();
+        const std::string path = "/logo/" + std::to_string(&c - cases);
+        const core::Data file = sampleimages::jpeg(800, 600);
+        auto picture = serve(path, file);
+        if (c.onDisk) RIDiskImageCache::sharedCache()->setImageData(file, picture, core::Date::now().addingSeconds(60));
+        const std::size_t before = server.requestCount();
+        std::vector<core::Ref<RIRemoteController>> rows;
+        for (gfx::Size size : c.views) rows.push_back(controllerFor(size, ui::ContentMode::ScaleAspectFill));
+        for (const auto& row : rows) row->setUrl(core::Value(picture));
+        ASSERT_TRUE(testsupport::runUntil(
+            [&] { return std::none_of(rows.begin(), rows.end(), [](const auto& row) { return row->loading(); }); }));
+        EXPECT_EQ(server.requestCount() - before, c.onDisk ? 0u : 1u);
+        const gfx::ImagePtr shown = rows.front()->imageView()->image();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->pixelWidth(), c.pixelWidth);
+        for (const auto& row : rows) EXPECT_TRUE(row->imageView()->image() == shown) << "decoded once";
+    }
+}
+
+// A row that leaves (reused for another picture) leaves the download to the
+// others; the last to leave stops it.
+TEST_F(ShownSizeTest, TheLastRowToLeaveASharedDownloadStopsIt) {
+    using namespace std::chrono_literals;
+    server.answer("/slow.jpg", {.status = 200,
+                                .contentType = "image/jpeg",
+                                .body = sampleimages::asString(sampleimages::jpeg(40, 40)),
+                                .delay = 300ms});
+    auto first = controllerFor({40, 30}, ui::ContentMode::ScaleAspectFill);
+    auto second = controllerFor({40, 30}, ui::ContentMode::ScaleAspectFill);
+    first->setUrl(core::Value(url("/slow.jpg")));
+    second->setUrl(core::Value(url("/slow.jpg")));
+    auto fetch = second->httpFetcher();
+    ASSERT_NE(fetch, nullptr);
+    EXPECT_EQ(first->httpFetcher(), fetch);
+    first->setUrl(core::Value());
+    EXPECT_TRUE(fetch->isFetching());
+    ASSERT_TRUE(testsupport::runUntil([&] { return !second->loading(); }));
+    ASSERT_NE(second->imageView()->image(), nullptr);
+    EXPECT_EQ(first->imageView()->image(), nullptr);
+
+    RIInMemoryImageCache::sharedCache()->purge();
+    RIDiskImageCache::sharedCache()->removeImageForURL(url("/slow.jpg"));
+    first->setUrl(core::Value(url("/slow.jpg")));
+    second->setUrl(core::Value(url("/slow.jpg")));
+    fetch = first->httpFetcher();
+    first->setUrl(core::Value());
+    second->setUrl(core::Value());
+    EXPECT_FALSE(fetch->isFetching());
+    EXPECT_FALSE(first->loading() || second->loading());
 }
 
 }  // namespace

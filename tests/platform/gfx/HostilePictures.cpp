@@ -44,7 +44,11 @@ void flushNothing(png_structp) {}
 
 }  // namespace
 
-Bytes flatPNG(int width, int height, std::uint32_t rgba, PNGKind kind) {
+namespace {
+
+// A PNG of `kind` whose row `y` is `rowOf(y)`, given as the row's bytes.
+Bytes encodedPNG(int width, int height, PNGKind kind,
+                 const std::function<const std::uint8_t*(int y, std::size_t rowBytes)>& rowOf) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngWriteFailed, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -57,26 +61,59 @@ Bytes flatPNG(int width, int height, std::uint32_t rgba, PNGKind kind) {
     if (kind.gamma > 0) png_set_gAMA(png, info, kind.gamma);
     png_write_info(png, info);
     const int passes = png_set_interlace_handling(png);
+    const std::size_t rowBytes = png_get_rowbytes(png, info);
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = 0; y < height; ++y) png_write_row(png, rowOf(y, rowBytes));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// Pixels [from, to) of `row` in `rgba` (0xRRGGBBAA; grey from its red; each
+// byte repeated in a 16-bit sample; below 8 bits, grey at its largest value
+// or zero).
+void fillPixels(std::vector<std::uint8_t>& row, int from, int to, std::uint32_t rgba, PNGKind kind) {
     const std::uint8_t channel[4] = {std::uint8_t(rgba >> 24), std::uint8_t(rgba >> 16), std::uint8_t(rgba >> 8),
                                      std::uint8_t(rgba)};
     const int channels = kind.colourType == 6 ? 4 : kind.colourType == 2 ? 3 : kind.colourType == 4 ? 2 : 1;
-    std::vector<std::uint8_t> row(png_get_rowbytes(png, info));
     if (kind.bitDepth >= 8) {
         const int bytes = kind.bitDepth / 8;
-        for (int x = 0; x < width; ++x)
+        for (int x = from; x < to; ++x)
             for (int c = 0; c < channels; ++c)
                 for (int b = 0; b < bytes; ++b)
                     row[(std::size_t(x) * channels + c) * bytes + b] =
                         channels <= 2 && c == 1 ? channel[3] : channel[c];
     } else {
-        // Grey below 8 bits: every sample at its largest value or zero.
         std::memset(row.data(), channel[0] >= 128 ? 0xff : 0, row.size());
     }
-    for (int pass = 0; pass < passes; ++pass)
-        for (int y = 0; y < height; ++y) png_write_row(png, row.data());
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return out;
+}
+
+}  // namespace
+
+Bytes flatPNG(int width, int height, std::uint32_t rgba, PNGKind kind) {
+    std::vector<std::uint8_t> row;
+    return encodedPNG(width, height, kind, [&](int, std::size_t rowBytes) {
+        if (row.empty()) {
+            row.resize(rowBytes);
+            fillPixels(row, 0, width, rgba, kind);
+        }
+        return row.data();
+    });
+}
+
+Bytes quartersPNG(int width, int height, const std::uint32_t (&rgba)[4], PNGKind kind) {
+    std::vector<std::uint8_t> top, bottom;
+    return encodedPNG(width, height, kind, [&](int y, std::size_t rowBytes) {
+        if (top.empty()) {
+            top.resize(rowBytes);
+            bottom.resize(rowBytes);
+            fillPixels(top, 0, width / 2, rgba[0], kind);
+            fillPixels(top, width / 2, width, rgba[1], kind);
+            fillPixels(bottom, 0, width / 2, rgba[2], kind);
+            fillPixels(bottom, width / 2, width, rgba[3], kind);
+        }
+        return y < height / 2 ? top.data() : bottom.data();
+    });
 }
 
 Bytes withTextChunks(const Bytes& png, int count, std::size_t inflatedLength, bool compressed) {

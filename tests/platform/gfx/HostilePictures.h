@@ -26,6 +26,10 @@ struct PNGKind {
 // goes: 4096 x 4096 RGBA pixels take about 65 KB, a 1-bit grey picture of
 // 10,000 x 10,000 about 12 KB.
 Bytes flatPNG(int width, int height, std::uint32_t rgba, PNGKind kind = {});
+// The same, in four quarters of colours `rgba` (top left, top right, bottom
+// left, bottom right), split at width / 2 and height / 2 (bit depths of 8 and
+// 16).
+Bytes quartersPNG(int width, int height, const std::uint32_t (&rgba)[4], PNGKind kind = {});
 // `png` with `count` text chunks after its header, each of `inflatedLength`
 // bytes of text: compressed (zTXt, about 1 KB for each MB of text) or not
 // (tEXt).

@@ -177,9 +177,45 @@ TEST(ImageLimitsTest, APictureLargerThanShownIsKeptAtTheSizeShown) {
         EXPECT_EQ(image->blurred(3)->size(), image->size()) << "kept by the pictures made from it";
         EXPECT_EQ(image->blurred(3, Image::BlurEdges::Repeat)->size(), image->size());
         EXPECT_EQ(image->monochrome()->size(), image->size());
+        EXPECT_EQ(image->reduced(1).size(), image->size());
         expectNear(image->pixelColor(0, 0), c.colour);
         expectNear(image->pixelColor(166, 99), c.colour);
         expectNear(image->pixelColor(80, 50), c.colour);
+    }
+}
+
+// Four colours in four quarters, odd sides and interlaced passes among them:
+// reduced, each quarter keeps its place (a wrong pass or row taken shows
+// another quarter's colour, or a mix, near the middle lines).
+TEST(ImageLimitsTest, AReducedPictureKeepsItsQuartersInPlace) {
+    const std::uint32_t quarters[4] = {0xff0000ff, 0x00ff00ff, 0x0000ffff, 0xffff00ff};
+    const Color colours[4] = {Color{1, 0, 0, 1}, Color{0, 1, 0, 1}, Color{0, 0, 1, 1}, Color{1, 1, 0, 1}};
+    struct Quarters {
+        const char* name;
+        int width, height;
+        bool interlaced;
+    };
+    for (const Quarters& c :
+         {Quarters{"plain", 1000, 600, false}, Quarters{"interlaced", 1000, 600, true},
+          Quarters{"odd sides", 999, 601, false}, Quarters{"interlaced, odd sides", 1001, 603, true}}) {
+        SCOPED_TRACE(c.name);
+        const hostile::Bytes bytes = hostile::quartersPNG(c.width, c.height, quarters, {.interlaced = c.interlaced});
+        ImagePtr image = Image::fromData(bytes.data(), bytes.size(), 2, Image::MaxPixels, Size{100, 100});
+        ASSERT_NE(image, nullptr);
+        ASSERT_LT(image->pixelWidth(), c.width / 4);
+        EXPECT_EQ(image->size(), (Size{c.width / 2.0, c.height / 2.0}));
+        const int w = image->pixelWidth(), h = image->pixelHeight();
+        // Where the middle lines fall in the pixels kept.
+        const int midX = (c.width / 2) * w / c.width, midY = (c.height / 2) * h / c.height;
+        for (int quarter = 0; quarter < 4; ++quarter) {
+            SCOPED_TRACE(quarter);
+            const bool right = quarter % 2, bottom = quarter / 2;
+            // Its centre, its corner, and beside both middle lines.
+            const int xs[3] = {right ? (midX + w) / 2 : midX / 2, right ? w - 1 : 0, right ? midX + 2 : midX - 2};
+            const int ys[3] = {bottom ? (midY + h) / 2 : midY / 2, bottom ? h - 1 : 0, bottom ? midY + 2 : midY - 2};
+            for (int x : xs)
+                for (int y : ys) expectNear(image->pixelColor(x, y), colours[quarter]);
+        }
     }
 }
 

@@ -347,8 +347,9 @@ TEST(ImageTest, BlurSpreadsALineAndKeepsTheLight) {
     for (int y = 0; y < 9; ++y) {
         pixels[y * 41 + 20] = argb(255, 255, 255, 255);
     }
+    // 1.5 points at scale 2: a Gaussian of 3 pixels.
     ImagePtr image = Image::fromPixels(41, 9, 2, pixels);
-    ImagePtr blurred = image->blurred(3, Image::BlurEdges::Repeat);
+    ImagePtr blurred = image->blurred(1.5, Image::BlurEdges::Repeat);
     EXPECT_EQ(blurred->scale(), 2);
     double centre = blurred->pixelColor(20, 4).red;
     double near = blurred->pixelColor(23, 4).red;

@@ -2,6 +2,7 @@
 // probes), driven through the headless host.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 
 #include "platform/core/threads/Timer.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/nib/Nib.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/core/Screen.h"
 #include "platform/ui/core/Window.h"
 #include "tests/platform/ui/Probe.h"
 #include "tests/support/RunLoopDrivers.h"
@@ -630,9 +632,10 @@ TEST_F(ControlTest, LabelDrawsItsShadowAtTheOffset) {
 struct ContentModeCase {
     const char* name;
     ui::ContentMode mode;
-    gfx::Rect placed;    // where a 40x20 image goes in a 100x100 view
-    gfx::Point redAt;    // a point the image covers
-    gfx::Point blankAt;  // a point it leaves alone (x < 0: it covers the view)
+    gfx::Rect placed;       // where a 40x20 image goes in a 100x100 view
+    gfx::Point redAt;       // a point the image covers
+    gfx::Point blankAt;     // a point it leaves alone (x < 0: it covers the view)
+    gfx::Size shownPixels;  // what a decode for the view keeps (empty: the picture's own pixels)
 };
 
 class ImageViewModeTest : public testing::TestWithParam<ContentModeCase> {
@@ -648,6 +651,7 @@ TEST_P(ImageViewModeTest, PlacesTheImageByItsContentMode) {
     auto view = std::make_shared<ui::ImageView>(gfx::Rect{0, 0, 100, 100});
     view->setImage(solid(40, 20, gfx::Color{1, 0, 0, 1}));
     view->setContentMode(c.mode);
+    EXPECT_EQ(view->shownPixels(), c.shownPixels) << "on a screen of scale " << ui::Screen::mainScreen()->scale();
     view->setClipsToBounds(true);
     back->addSubview(view);
     auto image = back->snapshot(2);
@@ -659,11 +663,24 @@ TEST_P(ImageViewModeTest, PlacesTheImageByItsContentMode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, ImageViewModeTest,
-    testing::Values(ContentModeCase{"ScaleToFill", ui::ContentMode::ScaleToFill, {0, 0, 100, 100}, {5, 95}, {-1, -1}},
-                    ContentModeCase{"AspectFit", ui::ContentMode::ScaleAspectFit, {0, 25, 100, 50}, {5, 30}, {50, 10}},
-                    ContentModeCase{
-                        "AspectFill", ui::ContentMode::ScaleAspectFill, {-50, 0, 200, 100}, {2, 98}, {-1, -1}},
-                    ContentModeCase{"Center", ui::ContentMode::Center, {30, 40, 40, 20}, {50, 50}, {10, 50}}),
+    testing::Values(
+        ContentModeCase{"ScaleToFill", ui::ContentMode::ScaleToFill, {0, 0, 100, 100}, {5, 95}, {-1, -1}, {200, 200}},
+        ContentModeCase{"AspectFit", ui::ContentMode::ScaleAspectFit, {0, 25, 100, 50}, {5, 30}, {50, 10}, {200, 200}},
+        ContentModeCase{
+            "AspectFill", ui::ContentMode::ScaleAspectFill, {-50, 0, 200, 100}, {2, 98}, {-1, -1}, {200, 200}},
+        ContentModeCase{"Center", ui::ContentMode::Center, {30, 40, 40, 20}, {50, 50}, {10, 50}, {}}),
     [](const testing::TestParamInfo<ContentModeCase>& param) { return std::string(param.param.name); });
+
+// A view scaling its picture shows it at its size in the screen's pixels,
+// rounded up; before it has a size, at the screen's.
+TEST(ImageViewShownPixels, AreTheViewsOrTheScreensSizeInPixels) {
+    ui::HeadlessHost host;
+    auto screen = ui::Screen::mainScreen();
+    ui::ImageView view(gfx::Rect{0, 0, 40.3, 30});
+    EXPECT_EQ(view.shownPixels(), (gfx::Size{std::ceil(40.3 * screen->scale()), 30 * screen->scale()}));
+    view.setFrame({0, 0, 0, 0});
+    EXPECT_EQ(view.shownPixels(), (gfx::Size{screen->bounds().size.width * screen->scale(),
+                                             screen->bounds().size.height * screen->scale()}));
+}
 
 }  // namespace

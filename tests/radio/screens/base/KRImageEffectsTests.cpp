@@ -33,16 +33,25 @@ TEST(ImageEffects, BlurRefusesEmptyOrMissingPicturesAndKeepsTheSize) {
     EXPECT_GT(blurred->pixelColor(10, 10).red, 0.5);
 }
 
-// A remote picture kept at a quarter of its file's pixels (scale 0.25) is
-// blurred over the same share of the picture as the whole file would be.
-TEST(ImageEffects, AReducedPictureIsBlurredOverTheSameShareOfIt) {
+// The radius counts the file's pixels: a remote picture kept at a quarter
+// of its file's pixels (scale 0.25) is blurred over a quarter as many of its
+// own, an @2x picture over as many of its own.
+TEST(ImageEffects, TheRadiusCountsThePixelsOfThePicturesFile) {
     std::vector<std::uint32_t> pixels(20 * 20, 0xFFFFFFFFu);
     pixels[10 * 20 + 10] = 0xFF000000u;
-    auto reduced = gfx::Image::fromPixels(20, 20, 0.25, pixels);
-    auto blurred = kr_applyBlurWithRadius(reduced, 8);
-    auto expected = reduced->blurred(2, gfx::Image::BlurEdges::Transparent);
-    ASSERT_TRUE(blurred && expected);
-    EXPECT_TRUE(std::equal(blurred->pixels(), blurred->pixels() + 20 * 20, expected->pixels()));
+    const auto inPixels = [&](double radius) {
+        return gfx::Image::fromPixels(20, 20, 1, pixels)->blurred(radius, gfx::Image::BlurEdges::Transparent);
+    };
+    struct Case {
+        double scale, radius, pixelRadius;
+    };
+    for (const Case& c : {Case{0.25, 8, 2}, Case{1, 2, 2}, Case{2, 2, 2}}) {
+        SCOPED_TRACE(c.scale);
+        auto blurred = kr_applyBlurWithRadius(gfx::Image::fromPixels(20, 20, c.scale, pixels), c.radius);
+        auto expected = inPixels(c.pixelRadius);
+        ASSERT_TRUE(blurred && expected);
+        EXPECT_TRUE(std::equal(blurred->pixels(), blurred->pixels() + 20 * 20, expected->pixels()));
+    }
 }
 
 TEST(ImageEffects, ShadowIsDarkAndUnclipped) {
