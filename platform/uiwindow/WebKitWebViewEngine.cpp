@@ -353,6 +353,9 @@ GtkWidget* makeView(GtkWidget* alive = nullptr) {
                 : GTK_WIDGET(g_object_new(webkit().webkit_web_view_get_type(), "website-policies", policies, nullptr));
     g_object_unref(policies);
     g_object_ref_sink(view);
+    // A reader meets the engine's view around the page: it says what it is
+    // (unnamed, it would read as its type's name).
+    gtk_accessible_update_property(GTK_ACCESSIBLE(view), GTK_ACCESSIBLE_PROPERTY_LABEL, "Page web", -1);
     // Pages show the server's HTML as it came: scripts in their markup
     // (script elements, event attributes) never run, while the application's
     // own calls through evaluateScript still do.

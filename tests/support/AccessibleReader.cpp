@@ -125,20 +125,21 @@ AccessibleReader::AccessibleReader(int pid, const std::vector<std::string>& argu
     }
     std::vector<std::string> command{program, "--pid", std::to_string(pid)};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    start(command, {});
+    start(command, {}, true);
 }
 
 AccessibleReader::AccessibleReader(const std::vector<std::string>& command,
                                    const std::vector<std::pair<std::string, std::string>>& environment)
     : native_(std::make_unique<Native>()) {
-    start(command, environment);
+    start(command, environment, false);
 }
 
 void AccessibleReader::start(const std::vector<std::string>& command,
-                             const std::vector<std::pair<std::string, std::string>>& environment) {
+                             const std::vector<std::pair<std::string, std::string>>& environment, bool withInput) {
     native_->process =
         startChildProcess(command,
-                          {.flags = GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_MERGE),
+                          {.flags = GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_MERGE |
+                                                     (withInput ? G_SUBPROCESS_FLAGS_STDIN_PIPE : 0)),
                            .outputFile = {},
                            .environment = environment},
                           failure_);
@@ -177,6 +178,14 @@ std::optional<std::string> AccessibleReader::waitForLine(std::string_view prefix
         },
         timeout);
     return found;
+}
+
+bool AccessibleReader::send(std::string_view line) {
+    GOutputStream* input = native_->process ? g_subprocess_get_stdin_pipe(native_->process) : nullptr;
+    if (!input) return false;
+    std::string text = std::string(line) + "\n";
+    return g_output_stream_write_all(input, text.data(), text.size(), nullptr, nullptr, nullptr) &&
+           g_output_stream_flush(input, nullptr, nullptr);
 }
 
 bool AccessibleReader::waitForExit(double timeout) {

@@ -74,6 +74,9 @@ public:
     // Turns the main run loop until the reader ended; whether it ended
     // with 0 within `timeout`.
     bool waitForExit(double timeout = 45);
+    // Writes `line` and a line break on the reader's input (--follow reads
+    // its commands there); whether it went.
+    bool send(std::string_view line);
     // Everything it wrote (its output and errors), for failure messages.
     std::string output() const;
     // Its process id, 0 when it did not start.
@@ -82,7 +85,7 @@ public:
 private:
     struct Native;
     void start(const std::vector<std::string>& command,
-               const std::vector<std::pair<std::string, std::string>>& environment);
+               const std::vector<std::pair<std::string, std::string>>& environment, bool withInput);
 
     std::unique_ptr<Native> native_;
     std::string failure_;

@@ -3,7 +3,11 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <gio/gio.h>
+
 #include <cstdio>
+
+#include "tests/support/ChildProcess.h"
 
 namespace testsupport {
 
@@ -26,6 +30,43 @@ void setQuickToolkitStart() {
 }
 
 }  // namespace
+
+struct PrivateXServer::Native {
+    GSubprocess* process = nullptr;
+};
+
+PrivateXServer::PrivateXServer() {
+    gchar* xvfb = g_find_program_in_path("Xvfb");
+    if (!xvfb) {
+        failure_ = "Xvfb is not installed";
+        return;
+    }
+    g_free(xvfb);
+    native_ = std::make_unique<Native>();
+    // The server writes the display it took on its standard output, then
+    // nothing more (its messages go to its errors).
+    native_->process = startChildProcess({"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"},
+                                         {.flags = GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_PIPE |
+                                                                    G_SUBPROCESS_FLAGS_STDERR_SILENCE),
+                                          .outputFile = {},
+                                          .environment = {}},
+                                         failure_);
+    if (!native_->process) return;
+    GDataInputStream* lines = g_data_input_stream_new(g_subprocess_get_stdout_pipe(native_->process));
+    // Read until the line comes or the server ends (its output closes).
+    gchar* line = g_data_input_stream_read_line(lines, nullptr, nullptr, nullptr);
+    g_object_unref(lines);
+    if (line && line[0] >= '0' && line[0] <= '9')
+        display_ = std::string(":") + line;
+    else
+        failure_ = "Xvfb did not start";
+    g_free(line);
+    if (display_.empty()) endChildProcess(native_->process);
+}
+
+PrivateXServer::~PrivateXServer() {
+    if (native_) endChildProcess(native_->process);
+}
 
 bool isUnderPrivateXvfb() { return g_getenv(UnderXvfbVariable) != nullptr; }
 

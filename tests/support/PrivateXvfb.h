@@ -21,9 +21,19 @@
 //   if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
 //   std::system((*xvfb + " '" PROGRAM "' --window-snapshot out.png").c_str());
 //
+// A test that drives programs from outside (keys through the X server) keeps
+// an X server of its own for as long as it lives: Xvfb started with
+// -displayfd picks a free display itself, so tests running side by side
+// never take the same one (xvfb-run -a can, when two start at once).
+//
+//   testsupport::PrivateXServer x;
+//   if (!x.isRunning()) GTEST_SKIP() << x.failure();
+//   ... {"DISPLAY", x.display()} in the program's environment
+//
 // Both give the toolkit its quick start without GL (GTK starts in about a
 // tenth of a second that way; pictures come from its Cairo renderer).
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +60,26 @@ bool isUnderPrivateXvfb();
 // Said by the child once its display answered: the parent tells a child that
 // had an X server from one that never got one by this line.
 void announceDisplayOpened();
+
+class PrivateXServer {
+public:
+    // Starts Xvfb on a free display; failure() says why when it could not.
+    PrivateXServer();
+    ~PrivateXServer();
+    PrivateXServer(const PrivateXServer&) = delete;
+    PrivateXServer& operator=(const PrivateXServer&) = delete;
+
+    bool isRunning() const { return !display_.empty(); }
+    // ":N", the value of DISPLAY for a program shown on it.
+    const std::string& display() const { return display_; }
+    const std::string& failure() const { return failure_; }
+
+private:
+    struct Native;
+    std::unique_ptr<Native> native_;
+    std::string display_;
+    std::string failure_;
+};
 
 // The command prefix that runs a program in a window on a private X server
 // ("env GSK_RENDERER=cairo ... xvfb-run -a", words a shell splits), or

@@ -64,6 +64,14 @@ struct Builder {
         if (AccessibilityRole given = accessibilityRoleFromName(view.accessibilityRoleOverride());
             given != AccessibilityRole::None)
             node.role = given;
+        // A view a tap acts on (it takes the keyboard's focus by a tap
+        // recogniser) that says nothing of itself is a button to a reader,
+        // named by the texts it holds: the focus is never on nothing.
+        if ((node.role == AccessibilityRole::None || node.role == AccessibilityRole::Group) &&
+            view.canBecomeFocused()) {
+            node.role = AccessibilityRole::Button;
+            if (blank(node.name)) node.name = accessibilityTexts(view);
+        }
         bool element = node.role != AccessibilityRole::None && !(needsName(node.role) && blank(node.name));
         // A row's texts are its name already; its controls stay elements.
         if (element && inRow && !node.isControl()) element = false;

@@ -570,6 +570,13 @@ bool Window::sendKey(const KeyPress& press) {
     auto keep = std::static_pointer_cast<Window>(ref());
     if (Application::sharedApplication()->isIgnoringInteractionEvents()) return false;
     const bool alt = (press.modifiers & KeyModifierAlt) != 0;
+    // A focus a tap could no longer reach (a screen pushed over it, a
+    // panel slid away) goes first: the key is for what shows, never for a
+    // control out of sight. A text being edited keeps it.
+    if (View* focused = focusedView(); focused != nullptr && focused != firstResponder()) {
+        layoutPass();
+        if (!reachableByFocus(*this, *focused)) setFocusedView(nullptr);
+    }
     // An alert or a sheet in front answers alone.
     if (View* front = viewTakingKeys()) {
         auto keepFront = front->ref();

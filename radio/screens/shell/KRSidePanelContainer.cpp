@@ -10,6 +10,7 @@
 #include "platform/ui/core/Screen.h"
 #include "platform/ui/gestures/PanGestureRecognizer.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
+#include "radio/screens/base/KRLocalized.h"
 
 CORE_DEFINE_CLASS(KRSidePanelContainer, ui::ViewController, [](core::ClassBuilder<KRSidePanelContainer>& c) {
     ui::registerAction(c, "toggleLeftPanel:", &KRSidePanelContainer::toggleLeftPanel);
@@ -190,9 +191,7 @@ bool KRSidePanelContainer::pressKey(const ui::KeyPress& press) {
         return true;
     }
     if ((press.key == ui::Key::Menu || press.key == ui::Key::Back) && open) {
-        ui::View* focused = window->focusedView();
         showCenterPanelAnimated(true);
-        if (focused && focused->isDescendantOfView(leftContainer_.get())) window->setFocusedView(nullptr);
         return true;
     }
     return ui::ViewController::pressKey(press);
@@ -214,6 +213,13 @@ void KRSidePanelContainer::settle(bool animated) {
     if (!isViewLoaded()) return;
     bool open = state_ == State::LeftVisible;
     if (centerPanel_ && centerPanel_->isViewLoaded()) centerPanel_->view()->setUserInteractionEnabled(!open);
+    // While the menu shows, the centre beside it is what closes it (a tap,
+    // or Return on it); the keyboard leaves a menu that slides away, so
+    // that the next key acts on the screen that shows.
+    centerContainer_->setAccessibilityLabel(open ? localized("Fermer le menu") : std::string());
+    if (ui::Window* window = view()->window(); window && !open)
+        if (ui::View* focused = window->focusedView(); focused && focused->isDescendantOfView(leftContainer_.get()))
+            window->setFocusedView(nullptr);
     double target = open ? leftFixedWidth_ : 0;
     if (open) showCenterShadow(true);
     if (!animated) {

@@ -11,6 +11,7 @@
 #include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/core/Accessibility.h"
 #include "platform/ui/core/Window.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/controllers/PageViewController.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/testing/HeadlessHost.h"
+#include "platform/ui/text/Label.h"
 #include "platform/ui/text/TextField.h"
 #include "tests/support/RunLoopDrivers.h"
 
@@ -220,6 +222,50 @@ TEST_F(FocusTest, ReturnAndSpacePressTheFocusedControlAndTheViewATapOpens) {
     tap->setEnabled(false);
     EXPECT_FALSE(picture->canBecomeFocused());
     EXPECT_EQ(window->focusedView(), nullptr);
+}
+
+// A control covered since it took the focus (a screen pushed over it that
+// keeps it beneath) takes no key: Space and Return go to what shows, and
+// Tab starts from the first control a person sees.
+TEST_F(FocusTest, AControlCoveredSinceItTookTheFocusTakesNoKey) {
+    auto hidden = addButton(*content->view(), "Dessous", {20, 100, 120, 40});
+    host.layout();
+    ASSERT_TRUE(window->setFocusedView(hidden.get()));
+    auto cover = std::make_shared<ui::View>(content->view()->bounds());
+    content->view()->addSubview(cover);
+    auto shown = addButton(*cover, "Dessus", {20, 300, 120, 40});
+    host.layout();
+    host.press(ui::Key::Space);
+    host.press(ui::Key::Return);
+    EXPECT_TRUE(probe->log.empty());
+    EXPECT_NE(window->focusedView(), hidden.get());
+    ASSERT_TRUE(host.press(ui::Key::Tab));
+    ASSERT_NE(window->focusedView(), nullptr);
+    EXPECT_FALSE(window->focusedView()->isDescendantOfView(hidden.get()));
+}
+
+// A view a tap opens is a button to a screen reader, named by the texts it
+// holds, so that the focus the keys put on it is on something a reader can
+// say (never on the window's bare drawing); a press acts as the tap.
+TEST_F(FocusTest, AViewATapOpensIsReadAsAButtonNamedByItsTexts) {
+    auto strip = std::make_shared<ui::View>(gfx::Rect{0, 100, 375, 45});
+    strip->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(probe, "tapped:"));
+    auto title = std::make_shared<ui::Label>(gfx::Rect{70, 0, 290, 45});
+    title->setText("Toutes les émissions");
+    strip->addSubview(title);
+    content->view()->addSubview(strip);
+    host.layout();
+    ASSERT_TRUE(window->setFocusedView(strip.get()));
+    window->layoutPass();
+    ui::AccessibilityNode tree = ui::accessibilityTree(*window);
+    const ui::AccessibilityNode* read =
+        tree.find([&](const ui::AccessibilityNode& node) { return node.view == strip.get(); });
+    ASSERT_NE(read, nullptr) << tree.describe();
+    EXPECT_EQ(read->role, ui::AccessibilityRole::Button);
+    EXPECT_EQ(read->name, "Toutes les émissions");
+    EXPECT_TRUE(read->has(ui::AccessibilityStateFocused));
+    EXPECT_TRUE(ui::accessibilityActivate(*window, *read));
+    EXPECT_EQ(probe->log, std::vector<std::string>{"tapped"});
 }
 
 TEST_F(FocusTest, TheFocusedControlIsScrolledIntoSightAndLeavingTheWindowDropsTheFocus) {

@@ -1,7 +1,7 @@
 // kestrel-read-accessible: reads an application over the accessibility bus
 // as a screen reader does (libatspi), for the accessibility tests.
 //
-//   kestrel-read-accessible --pid PID [--timeout S] [--press NAME] [--wait-focus NAME]
+//   kestrel-read-accessible --pid PID [--timeout S] [--press NAME] [--wait-focus NAME] [--follow]
 //
 // It finds the application whose process is PID on the accessibility bus,
 // waits until its tree holds elements and reads the same twice in a row
@@ -16,6 +16,14 @@
 // event. It ends with 0, or 1 (with a line on stderr) when the
 // application, the element or the focus did not come within the time out
 // (30 s unless told), which only ends a hung run.
+//
+// With --follow, it stays after the first reading, as a screen reader
+// does: it prints "focus ROLE NAME" for each object that takes the focus,
+// "checked ROLE NAME 1|0" when a toggle's state changes (checked, or
+// pressed for a toggle button), and reads the tree again (one JSON line,
+// as above) for each line "tree" on its input, or once as it is for each
+// line "peek" (for a caller that reads until something shows);
+// it ends when its input closes.
 #include <atspi/atspi.h>
 
 #include <cstdio>
@@ -23,6 +31,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -54,6 +64,7 @@ struct Options {
     double timeout = 30;
     std::string press;
     std::string waitFocus;
+    bool follow = false;
 };
 
 double now() { return static_cast<double>(g_get_monotonic_time()) / 1e6; }
@@ -176,6 +187,70 @@ void focusEvent(AtspiEvent* event, void* data) {
     g_boxed_free(ATSPI_TYPE_EVENT, event);
 }
 
+void checkedEvent(AtspiEvent* event, void*) {
+    if (event->source) {
+        std::string role = owned(atspi_accessible_get_role_name(event->source, nullptr));
+        std::string name = owned(atspi_accessible_get_name(event->source, nullptr));
+        std::printf("checked %s %s %d\n", role.c_str(), name.c_str(), event->detail1 ? 1 : 0);
+        std::fflush(stdout);
+    }
+    g_boxed_free(ATSPI_TYPE_EVENT, event);
+}
+
+// Reads the tree until it holds elements and two readings in a row are the
+// same, and prints it; false (with the last reading on stderr) when it did
+// not settle in time.
+bool printSettledTree(AtspiAccessible* app, double timeout) {
+    std::string last, text;
+    bool settled = turnUntil(timeout, [&] {
+        text = "[";
+        int elements = 0;
+        dump(app, 0, text, elements);
+        text += "]";
+        bool same = elements > 3 && text == last;
+        last = text;
+        return same;
+    });
+    if (!settled) {
+        std::fprintf(stderr, "kestrel-read-accessible: the tree did not settle:\n%s\n", text.c_str());
+        return false;
+    }
+    std::printf("{\"nodes\":%s}\n", text.c_str());
+    std::fflush(stdout);
+    return true;
+}
+
+struct FollowInput {
+    AtspiAccessible* app;
+    double timeout;
+    std::string pending;
+    bool closed = false;
+};
+
+gboolean followInputReady(GIOChannel*, GIOCondition, gpointer data) {
+    auto* input = static_cast<FollowInput*>(data);
+    char buffer[256];
+    ssize_t count = ::read(0, buffer, sizeof buffer);
+    if (count > 0) input->pending.append(buffer, static_cast<std::size_t>(count));
+    for (std::size_t end; (end = input->pending.find('\n')) != std::string::npos;) {
+        std::string line = input->pending.substr(0, end);
+        input->pending.erase(0, end + 1);
+        if (line == "tree") printSettledTree(input->app, input->timeout);
+        if (line == "peek") {
+            std::string text = "[";
+            int elements = 0;
+            dump(input->app, 0, text, elements);
+            std::printf("{\"nodes\":%s]}\n", text.c_str());
+            std::fflush(stdout);
+        }
+    }
+    if (count <= 0) {
+        input->closed = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -191,10 +266,12 @@ int main(int argc, char** argv) {
             options.press = value, ++i;
         } else if (arg == "--wait-focus" && value) {
             options.waitFocus = value, ++i;
+        } else if (arg == "--follow") {
+            options.follow = true;
         } else {
             std::fprintf(stderr,
                          "usage: kestrel-read-accessible --pid PID [--timeout S] [--press NAME] "
-                         "[--wait-focus NAME]\n");
+                         "[--wait-focus NAME] [--follow]\n");
             return 2;
         }
     }
@@ -204,9 +281,15 @@ int main(int argc, char** argv) {
     }
     FocusWatch watch{options.waitFocus};
     AtspiEventListener* listener = nullptr;
-    if (!options.waitFocus.empty()) {
+    AtspiEventListener* checkedListener = nullptr;
+    if (!options.waitFocus.empty() || options.follow) {
         listener = atspi_event_listener_new(&focusEvent, &watch, nullptr);
         atspi_event_listener_register(listener, "object:state-changed:focused", nullptr);
+    }
+    if (options.follow) {
+        checkedListener = atspi_event_listener_new(&checkedEvent, nullptr, nullptr);
+        atspi_event_listener_register(checkedListener, "object:state-changed:checked", nullptr);
+        atspi_event_listener_register(checkedListener, "object:state-changed:pressed", nullptr);
     }
     AtspiAccessible* app = nullptr;
     if (!turnUntil(options.timeout, [&] { return (app = findApplication(options.pid)) != nullptr; })) {
@@ -214,23 +297,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     atspi_accessible_set_cache_mask(app, ATSPI_CACHE_NONE);
-    // Settled: elements under the window, and twice the same reading.
-    std::string last, text;
-    bool settled = turnUntil(options.timeout, [&] {
-        text = "[";
-        int elements = 0;
-        dump(app, 0, text, elements);
-        text += "]";
-        bool same = elements > 3 && text == last;
-        last = text;
-        return same;
-    });
-    if (!settled) {
-        std::fprintf(stderr, "kestrel-read-accessible: the tree did not settle:\n%s\n", text.c_str());
-        return 1;
-    }
-    std::printf("{\"nodes\":%s}\n", text.c_str());
-    std::fflush(stdout);
+    if (!printSettledTree(app, options.timeout)) return 1;
     int status = 0;
     if (!options.press.empty()) {
         AtspiAccessible* target = findNamed(app, options.press);
@@ -257,6 +324,19 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "kestrel-read-accessible: %s never took the focus\n", options.waitFocus.c_str());
             status = 1;
         }
+    }
+    if (options.follow && status == 0) {
+        // Until the input closes: a "tree" line reads the tree again.
+        FollowInput input{app, options.timeout, {}, false};
+        GIOChannel* channel = g_io_channel_unix_new(0);
+        g_io_add_watch(channel, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), &followInputReady, &input);
+        while (!input.closed) g_main_context_iteration(nullptr, TRUE);
+        g_io_channel_unref(channel);
+    }
+    if (checkedListener) {
+        atspi_event_listener_deregister(checkedListener, "object:state-changed:checked", nullptr);
+        atspi_event_listener_deregister(checkedListener, "object:state-changed:pressed", nullptr);
+        g_object_unref(checkedListener);
     }
     if (listener) {
         atspi_event_listener_deregister(listener, "object:state-changed:focused", nullptr);

@@ -4,6 +4,9 @@
 // drag), and a swipe on the home's cover that opens the menu only.
 #include <gtest/gtest.h>
 
+#include "platform/ui/core/Accessibility.h"
+#include "platform/ui/core/Window.h"
+
 #include "radio/screens/home/KRHomeViewController.h"
 #include "tests/radio/screens/RadioProgramScenarioTest.h"
 #include "tests/radio/screens/shell/ShellScreensTestSupport.h"
@@ -163,6 +166,38 @@ TEST_F(KRShellTest, TheDrawerOpensByPanAndClosesByATapOnTheCentre) {
     host().drag({40, 300}, {80, 300});
     host().finishAnimations();
     EXPECT_EQ(panel->state(), KRSidePanelContainer::State::CenterVisible);
+}
+
+// By the keyboard: the menu key opens the drawer with the keys in the
+// menu, the centre beside it reads as what closes it, and a row chosen by
+// Return closes the drawer with the keys out of the menu: the next Tab is
+// on the screen that shows, never on a row slid out of sight.
+TEST_F(KRShellTest, ARowChosenByTheKeysClosesTheMenuAndTheKeysComeBackToTheCentre) {
+    addRadios();
+    auto panel = openPanel();
+    ui::Window& keys = *window();
+    ui::View* menu = panel->menuVC()->view().get();
+    ASSERT_TRUE(host().press(ui::Key::Menu));
+    host().finishAnimations();
+    ASSERT_EQ(panel->state(), KRSidePanelContainer::State::LeftVisible);
+    ASSERT_NE(keys.focusedView(), nullptr);
+    EXPECT_TRUE(keys.focusedView()->isDescendantOfView(menu));
+    keys.layoutPass();
+    ui::AccessibilityNode tree = ui::accessibilityTree(keys);
+    const ui::AccessibilityNode* closer = tree.find(
+        [&](const ui::AccessibilityNode& node) { return node.view == panel->centerContainer().get(); });
+    ASSERT_NE(closer, nullptr) << tree.describe();
+    EXPECT_EQ(closer->name, "Fermer le menu");
+
+    ASSERT_TRUE(host().press(ui::Key::Down));
+    ASSERT_TRUE(host().press(ui::Key::Down));
+    ASSERT_TRUE(host().press(ui::Key::Return));
+    host().finishAnimations();
+    EXPECT_EQ(panel->state(), KRSidePanelContainer::State::CenterVisible);
+    EXPECT_TRUE(keys.focusedView() == nullptr || !keys.focusedView()->isDescendantOfView(menu));
+    ASSERT_TRUE(host().press(ui::Key::Tab));
+    ASSERT_NE(keys.focusedView(), nullptr);
+    EXPECT_TRUE(keys.focusedView()->isDescendantOfView(panel->centerContainer().get()));
 }
 
 // A swipe across the home's cover has one effect: the drawer opens (the
