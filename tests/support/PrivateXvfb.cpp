@@ -45,12 +45,12 @@ PrivateXServer::PrivateXServer() {
     native_ = std::make_unique<Native>();
     // The server writes the display it took on its standard output, then
     // nothing more (its messages go to its errors).
-    native_->process = startChildProcess({"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"},
-                                         {.flags = GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_PIPE |
-                                                                    G_SUBPROCESS_FLAGS_STDERR_SILENCE),
-                                          .outputFile = {},
-                                          .environment = {}},
-                                         failure_);
+    native_->process = startChildProcess(
+        {"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"},
+        {.flags = GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_SILENCE),
+         .outputFile = {},
+         .environment = {}},
+        failure_);
     if (!native_->process) return;
     GDataInputStream* lines = g_data_input_stream_new(g_subprocess_get_stdout_pipe(native_->process));
     // Read until the line comes or the server ends (its output closes).

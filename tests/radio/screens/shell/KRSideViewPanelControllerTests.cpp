@@ -184,8 +184,8 @@ TEST_F(KRShellTest, ARowChosenByTheKeysClosesTheMenuAndTheKeysComeBackToTheCentr
     EXPECT_TRUE(keys.focusedView()->isDescendantOfView(menu));
     keys.layoutPass();
     ui::AccessibilityNode tree = ui::accessibilityTree(keys);
-    const ui::AccessibilityNode* closer = tree.find(
-        [&](const ui::AccessibilityNode& node) { return node.view == panel->centerContainer().get(); });
+    const ui::AccessibilityNode* closer =
+        tree.find([&](const ui::AccessibilityNode& node) { return node.view == panel->centerContainer().get(); });
     ASSERT_NE(closer, nullptr) << tree.describe();
     EXPECT_EQ(closer->name, "Fermer le menu");
 
