@@ -90,10 +90,14 @@ std::vector<ReadScreen> everyScreenStateInTheWindow() {
 class ScreensReadAloud : public testing::TestWithParam<ReadScreen> {};
 
 TEST_P(ScreensReadAloud, EveryControlOnTheBusHasAFrenchName) {
-    if (testsupport::rerunUnderPrivateXvfb()) return;
     if (!testsupport::accessibleReaderProgram()) GTEST_SKIP() << "the accessibility reader was not built";
+    testsupport::PrivateXServer x;
+    if (!x.isRunning()) GTEST_SKIP() << x.failure();
     testsupport::PrivateSessionBus bus;
     if (!bus.isRunning()) GTEST_SKIP() << bus.failure();
+    // The program and the reader on the test's own X server and buses.
+    ::setenv("DISPLAY", x.display().c_str(), 1);
+    ::unsetenv("WAYLAND_DISPLAY");
     std::vector<std::string> command{KESTREL_SCREENS_PROGRAM, GetParam().name};
     if (!GetParam().state.empty()) command.push_back(GetParam().state);
     command.insert(command.end(), {"--port", "0"});
@@ -101,6 +105,7 @@ TEST_P(ScreensReadAloud, EveryControlOnTheBusHasAFrenchName) {
                                                     {"GTK_A11Y", "atspi"},
                                                     {"GSK_RENDERER", "cairo"},
                                                     {"GDK_DEBUG", "gl-disable"},
+                                                    {"GST_REGISTRY", KESTREL_GST_REGISTRY},
                                                     {"KESTREL_AUDIO_SINK", "fakesink sync=true"}});
     ASSERT_TRUE(program.failure().empty()) << program.failure();
     ASSERT_TRUE(program.waitForLine("kestrel-screens: ready", 60)) << program.output();
