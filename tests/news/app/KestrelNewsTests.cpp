@@ -160,8 +160,8 @@ TEST_F(KestrelNews, InAWindowItShowsTheHomePagerAtEachOfTwoStartsInOneHome) {
         fs::remove_all(shots);
         // No ad to wait for (nothing answers on port 9); a hung start is
         // killed (status 124 or 137) before the test's own limit.
-        ASSERT_EQ(run("env -u WAYLAND_DISPLAY " + environment() + "GSK_RENDERER=cairo GDK_DEBUG=gl-disable GTK_A11Y=none DISPLAY=" +
-                      x.display() +
+        ASSERT_EQ(run("env -u WAYLAND_DISPLAY " + environment() +
+                      "GSK_RENDERER=cairo GDK_DEBUG=gl-disable GTK_A11Y=none DISPLAY=" + x.display() +
                       " KESTREL_ADSERVER_BASE_URL=http://127.0.0.1:9 timeout -k 5 50 '" KESTREL_NEWS_PROGRAM "'"),
                   0);
         expectHome();
