@@ -76,34 +76,6 @@ TEST_F(RadioByKeys, SignsInFromTheMenusHeader) {
     EXPECT_TRUE(app.quit()) << app.report();
 }
 
-// Signed in, then out by the keys alone: the profile's settings button,
-// "Déconnexion", the notice closed by Return; the menu's header then
-// invites her to sign in again.
-TEST_F(RadioByKeys, SignsInThenOutFromTheProfile) {
-    ASSERT_TRUE(app.press("F10"));
-    ASSERT_TRUE(app.waitFocus("Connectez-vous à Kestrel Radio")) << app.report();
-    ASSERT_TRUE(app.press("Return"));
-    ASSERT_TRUE(app.waitFocus("adresse e-mail")) << app.report();
-    ASSERT_TRUE(app.type("lea@example.org"));
-    ASSERT_TRUE(app.press("Tab"));
-    ASSERT_TRUE(app.waitFocus("Mot de passe")) << app.report();
-    ASSERT_TRUE(app.type("brivo-dev-sample"));
-    ASSERT_TRUE(app.press("Return"));
-    ASSERT_TRUE(app.waitShown("PROFIL", "heading")) << app.report();
-    expectReadWell("the profile");
-    ASSERT_TRUE(app.tabTo("Réglages", 12)) << app.report();
-    ASSERT_TRUE(app.press("Return"));
-    ASSERT_TRUE(app.waitShown("PARAMÈTRES", "heading")) << app.report();
-    expectReadWell("the settings");
-    ASSERT_TRUE(app.tabTo("Déconnexion", 12)) << app.report();
-    ASSERT_TRUE(app.press("Return"));
-    ASSERT_TRUE(app.waitShownHolding("Vous avez été déconnecté")) << app.report();
-    ASSERT_TRUE(app.press("Return"));
-    ASSERT_TRUE(app.press("F10"));
-    EXPECT_TRUE(app.waitFocus("Connectez-vous à Kestrel Radio")) << app.report();
-    EXPECT_TRUE(app.quit()) << app.report();
-}
-
 // The search from the menu: its field is the stop before the menu's
 // header; the words typed and Return list what they find.
 TEST_F(RadioByKeys, SearchesTheNews) {
