@@ -21,6 +21,8 @@ constexpr std::size_t MaximumHistory = 30;
 // long as its listener listens, three of them (twelve seconds) sent ahead.
 constexpr int FramesSeconds = 4;
 constexpr int FramesAhead = 3;
+constexpr int LongPodcastRadio = 2;
+constexpr int LongPodcastSeconds = 60;
 
 struct PlaylistEntry {
     const char* title;
@@ -232,6 +234,15 @@ void installRadioClock(fixtureserver::FixtureServer& server, const std::string& 
         // A live stream that never ends: the radio's tone again and again,
         // at the pace it plays.
         std::string frames = readFile(dataRoot + "/streams/radio-" + n + "-frames.mp3");
+        // The long podcast: a minute of the second radio's tone, its frames
+        // one after another (constant bit rate: the length reads from the
+        // size), long enough to seek through by ten seconds.
+        if (radio == LongPodcastRadio) {
+            std::string minute;
+            for (int i = 0; i < LongPodcastSeconds / FramesSeconds && !frames.empty(); ++i) minute += frames;
+            server.answer(LongPodcastPath, minute.empty() ? Answer{.status = 404, .body = "no stream frames"}
+                                                          : Answer{.contentType = "audio/mpeg", .body = minute});
+        }
         if (frames.empty()) {
             server.answer("/streams/radio-" + n + ".mp3", Answer{.status = 404, .body = "no stream frames"});
         } else {

@@ -4,8 +4,9 @@
 // start (2014-01-01 00:00 UTC), so the current track, its real start and end
 // dates, the history behind it and the current show (one per hour) all
 // follow the wall clock. Each play of a track has its own event identifier.
-// Also the radios' endless sample streams (a tone per radio, repeated) and
-// the ad host's answer. Dates are written in the machine's local time, as
+// Also the radios' endless sample streams (a tone per radio, repeated), a
+// minute-long podcast file made of the same frames, and the ad host's
+// answer. Dates are written in the machine's local time, as
 // the application reads them.
 
 #include <cstddef>
@@ -19,6 +20,9 @@
 namespace devserver {
 
 inline constexpr int RadioCount = 3;
+// A podcast's file of a minute (the second radio's tone), which the shows'
+// table names for the episodes that are long enough to seek through.
+inline constexpr const char* LongPodcastPath = "/streams/podcast-long.mp3";
 
 struct ScheduledTrack {
     int radio = 0;

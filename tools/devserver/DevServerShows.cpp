@@ -61,7 +61,9 @@ const std::vector<SampleShow>& sampleShows() {
          2,
          "Night Glide",
          "De la musique douce pour les heures tardives.",
-         "podcast-12.mp3",
+         // A minute long (LongPodcastPath, DevServerRadioClock.h): long
+         // enough to seek through.
+         "podcast-long.mp3",
          {{1202, "Night Glide, épisode 2", "Des pièces pour piano pour une nuit de pluie.", 1, 23},
           {1201, "Night Glide, épisode 1", "Des chansons calmes et quelques mots entre elles.", 8, 23}}},
         {13, 130, 3, "Weekend Wings", "Vos demandes et nos invités. Cette émission n'a pas encore de podcast.", "", {}},

@@ -2,7 +2,8 @@
 // The development server's shows and their podcasts, answered from this
 // table instead of the fixed sample files: the four shows of the radio
 // clock (the same names and covers), three of them with podcasts whose
-// audio files really play (short tones of data/streams/podcast-<show>.mp3),
+// audio files really play (short tones of data/streams/podcast-<show>.mp3,
+// a minute's tone for the third show's),
 // the fourth without any podcast. `/programme/main/get.json` lists the
 // shows with their podcasts; `/podcast/main/get.json?id_world_index=<show>`
 // lists one show's podcasts (an unknown show: none). The episodes are dated

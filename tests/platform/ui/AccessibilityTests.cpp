@@ -111,8 +111,9 @@ TEST_F(AccessibilityTest, ControlsSayTheirRolesNamesValuesAndStates) {
               "    tab \"Actu\" {focusable}\n"
               "    tab \"Sport\" {selected focusable}\n"
               "  toggle button \"Direct\" {checked focusable}\n");
+    ui::AccessibilityNode shown = tree();  // kept: the node found lives in it
     const ui::AccessibilityNode* slider =
-        tree().find([](const ui::AccessibilityNode& n) { return n.role == ui::AccessibilityRole::Slider; });
+        shown.find([](const ui::AccessibilityNode& n) { return n.role == ui::AccessibilityRole::Slider; });
     ASSERT_NE(slider, nullptr);
     EXPECT_DOUBLE_EQ(slider->current, 0.25);
     EXPECT_EQ(slider->frame, (gfx::Rect{110, 130, 200, 30}));
@@ -158,9 +159,10 @@ TEST_F(AccessibilityTest, AnAlertInFrontIsAllThatIsReadAndTheChangeIsTold) {
     auto navigation = std::make_shared<ui::NavigationController>(screen);
     window = host.makeWindow(navigation);
     testsupport::drainMainLoop();
+    ui::AccessibilityNode shown = tree();  // kept: the node found lives in it
     const ui::AccessibilityNode* heading =
-        tree().find([](const ui::AccessibilityNode& n) { return n.role == ui::AccessibilityRole::Heading; });
-    ASSERT_NE(heading, nullptr) << tree().describe();
+        shown.find([](const ui::AccessibilityNode& n) { return n.role == ui::AccessibilityRole::Heading; });
+    ASSERT_NE(heading, nullptr) << shown.describe();
     EXPECT_EQ(heading->name, "Direct");
 
     int told = 0;

@@ -31,14 +31,10 @@ struct KeyedScreenState {
     std::string state;
 };
 
-// The side menu alone (KRMenuViewController's scenario) gives Tab no stop
-// yet, though its search field takes a tap: left out until that is found.
-bool keyedScreenLeftOut(const std::string& name) { return name == "KRMenuViewController"; }
-
 std::vector<KeyedScreenState> keyedScreenStates() {
     std::vector<KeyedScreenState> all;
     for (const scenarios::ScreenScenario& scenario : scenarios::all())
-        if (scenario.drawsHeadless && !keyedScreenLeftOut(scenario.name))
+        if (scenario.drawsHeadless)
             for (const std::string& state : scenario.states)
                 if (std::find(scenario.pageStates.begin(), scenario.pageStates.end(), state) ==
                     scenario.pageStates.end())
@@ -129,6 +125,9 @@ TEST_P(ScreensByKeys, TabReachesEveryControlAndEscapeLeavesAPushedScreen) {
     for (ui::View* view : tappable) {
         if (reached.count(view)) continue;
         if (endedByAField && view->isTextInput()) continue;
+        // Such a field that Tab passes (the side menu's search field, asked
+        // to edit, opens the search instead) refuses the focus when given it.
+        if (view->isTextInput() && !keyWindow.setFocusedView(view)) continue;
         if (ui::ScrollView* list = keyedEnclosingList(view); list && listReached(list)) continue;
         std::string stops;
         for (ui::View* stop : keyWindow.focusStopsInReadingOrder()) stops += "\n  " + describeKeyed(*stop);
