@@ -148,8 +148,11 @@ endfunction()
 # per library. PROCESSORS: the cores each of its tests keeps busy (a test that
 # runs an X server, GTK and the web engine's processes: CTest then runs fewer
 # of them at once, so that their own crowd does not set their times).
+# TWO_PROCESSORS <GoogleTest filter>: the tests it matches alone count two
+# cores each (a program's tests that run programs in windows, beside quick
+# ones that do not).
 function(kestrel_test name dir)
-  cmake_parse_arguments(ARG "" "PROCESSORS" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PROCESSORS;TWO_PROCESSORS" "LIBS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT srcs)
     message(STATUS "${name}: no test sources in ${dir} yet, skipped")
@@ -178,7 +181,14 @@ function(kestrel_test name dir)
   if(ARG_PROCESSORS)
     list(APPEND test_properties PROCESSORS ${ARG_PROCESSORS})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES NO_PRETTY_TYPES ${test_properties})
+  if(ARG_TWO_PROCESSORS)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES NO_PRETTY_TYPES
+                         TEST_FILTER "-${ARG_TWO_PROCESSORS}" ${test_properties})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES NO_PRETTY_TYPES
+                         TEST_FILTER "${ARG_TWO_PROCESSORS}" ${test_properties} PROCESSORS 2)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES NO_PRETTY_TYPES ${test_properties})
+  endif()
 endfunction()
 
 # ---- bundles -----------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "libs/ads/AdCloseButton.h"
 
+#include "platform/core/files/Bundle.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Path.h"
 
@@ -7,7 +8,9 @@ namespace ads {
 
 CORE_DEFINE_CLASS(ads::AdCloseButton, ui::Control)
 
-AdCloseButton::AdCloseButton() : Control(gfx::Rect{0, 0, TapSide, TapSide}) {}
+AdCloseButton::AdCloseButton() : Control(gfx::Rect{0, 0, TapSide, TapSide}) {
+    setAccessibilityLabel(core::Bundle::mainBundle()->localizedString("Fermer la publicité"));
+}
 
 void AdCloseButton::draw(gfx::Canvas& canvas, const gfx::Rect&) {
     gfx::Rect area = bounds();

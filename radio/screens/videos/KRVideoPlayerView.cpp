@@ -8,6 +8,7 @@
 #include "platform/media/VideoPlayer.h"
 #include "platform/ui/core/Screen.h"
 #include "libs/environments/HSEnvironment.h"
+#include "radio/screens/base/KRLocalized.h"
 
 CORE_DEFINE_CLASS(KRVideoPlayerView, ui::View, [](core::ClassBuilder<KRVideoPlayerView>& c) {
     c.factory([] { return std::make_shared<KRVideoPlayerView>(); });
@@ -147,6 +148,11 @@ void KRVideoPlayerView::showFrame(gfx::ImagePtr frame) {
 void KRVideoPlayerView::setState(KRVideoPlayerState state) {
     if (state == state_) return;
     state_ = state;
+    // Its name says what pressing it does (it is a button while it plays or pauses).
+    if (state == KRVideoPlayerStatePlaying)
+        setAccessibilityLabel(localized("Mettre la vidéo en pause"));
+    else if (state == KRVideoPlayerStatePaused)
+        setAccessibilityLabel(localized("Lire la vidéo"));
     if (auto delegate = this->delegate()) delegate->didChangeToState(*this, state);
 }
 

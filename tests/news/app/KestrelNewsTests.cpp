@@ -149,17 +149,20 @@ TEST_F(KestrelNews, InAWindowUnderXvfbItShowsTheHomePagerUnderItsOwnNameAndIcon)
 
 // The second start finds the instances stored and shows the home at once,
 // its article lists warming the web engine up while GTK still builds the
-// window: the engine's load must never wait on GTK, nor GTK on it.
+// window: the engine's load must never wait on GTK, nor GTK on it. Both
+// start on the test's one private X server, as a person's two starts on one
+// desktop.
 TEST_F(KestrelNews, InAWindowItShowsTheHomePagerAtEachOfTwoStartsInOneHome) {
-    std::optional<std::string> xvfb = testsupport::privateXvfbCommand();
-    if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
+    testsupport::PrivateXServer x;
+    if (!x.isRunning()) GTEST_SKIP() << x.failure();
     for (int start = 1; start <= 2; ++start) {
         SCOPED_TRACE("start " + std::to_string(start));
         fs::remove_all(shots);
         // No ad to wait for (nothing answers on port 9); a hung start is
         // killed (status 124 or 137) before the test's own limit.
-        ASSERT_EQ(run(*xvfb + " env " + environment() +
-                      "KESTREL_ADSERVER_BASE_URL=http://127.0.0.1:9 timeout -k 5 50 '" KESTREL_NEWS_PROGRAM "'"),
+        ASSERT_EQ(run("env -u WAYLAND_DISPLAY " + environment() +
+                      "GSK_RENDERER=cairo GDK_DEBUG=gl-disable GTK_A11Y=none DISPLAY=" + x.display() +
+                      " KESTREL_ADSERVER_BASE_URL=http://127.0.0.1:9 timeout -k 5 50 '" KESTREL_NEWS_PROGRAM "'"),
                   0);
         expectHome();
     }

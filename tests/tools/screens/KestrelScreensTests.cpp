@@ -37,6 +37,10 @@ int run(const std::string& prefix, const std::string& arguments) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Sound played to no device, with the build's GStreamer plug-in registry (a
+// fresh home would otherwise scan every plug-in: seconds on a loaded machine).
+const std::string PlayingQuietly = "GST_REGISTRY='" KESTREL_GST_REGISTRY "' KESTREL_AUDIO_SINK='fakesink sync=true' ";
+
 // In the test's own cache folder (set by the tests' main), else the temporary folder.
 std::string picturePath(const char* name) {
     const char* cache = std::getenv("XDG_CACHE_HOME");
@@ -257,7 +261,7 @@ TEST(KestrelScreens, WindowUnderXvfbShowsThePlayerPlaying) {
     std::string path = picturePath("kestrel-screens-window.png");
     fs::remove(path);
     // GTK without GL starts fast under Xvfb; no sound device is needed.
-    int status = run("KESTREL_AUDIO_SINK='fakesink sync=true' " + *xvfb,
+    int status = run(PlayingQuietly + *xvfb,
                      "KRRadioPlayerViewController full.playing --port 0 --window-snapshot '" + path + "'");
     if (status != 0 && !fs::exists(path))
         GTEST_SKIP() << "no X server could start under xvfb-run (status " << status << ")";
@@ -293,8 +297,7 @@ TEST(KestrelScreens, WindowUnderXvfbShowsTheHomeScreenPlayingWithTheShowOnAir) {
     if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
     std::string path = picturePath("kestrel-screens-home-window.png");
     fs::remove(path);
-    int status = run("KESTREL_AUDIO_SINK='fakesink sync=true' " + *xvfb,
-                     "KRHomeViewController --port 0 --window-snapshot '" + path + "'");
+    int status = run(PlayingQuietly + *xvfb, "KRHomeViewController --port 0 --window-snapshot '" + path + "'");
     if (status != 0 && !fs::exists(path))
         GTEST_SKIP() << "no X server could start under xvfb-run (status " << status << ")";
     ASSERT_EQ(status, 0);
@@ -364,7 +367,7 @@ TEST(KestrelScreens, WindowUnderXvfbPlaysASampleClipInAVideoRow) {
     if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
     std::string path = picturePath("kestrel-screens-video-row.png");
     fs::remove(path);
-    int status = run("KESTREL_AUDIO_SINK='fakesink sync=true' " + *xvfb,
+    int status = run(PlayingQuietly + *xvfb,
                      "KRVideoListViewController play --port 0 --wait 90 --window-snapshot '" + path + "'");
     if (status != 0 && !fs::exists(path))
         GTEST_SKIP() << "no X server could start under xvfb-run (status " << status << ")";

@@ -101,6 +101,7 @@ TEST_P(ScreensReadAloud, EveryControlOnTheBusHasAFrenchName) {
                                                     {"GTK_A11Y", "atspi"},
                                                     {"GSK_RENDERER", "cairo"},
                                                     {"GDK_DEBUG", "gl-disable"},
+                                                    {"GST_REGISTRY", KESTREL_GST_REGISTRY},
                                                     {"KESTREL_AUDIO_SINK", "fakesink sync=true"}});
     ASSERT_TRUE(program.failure().empty()) << program.failure();
     ASSERT_TRUE(program.waitForLine("kestrel-screens: ready", 60)) << program.output();
