@@ -157,6 +157,16 @@ struct WindowHost::Native {
         auto* self = static_cast<Native*>(data);
         GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(self->window));
         if (!focus || focus == self->area || (self->accessible && self->accessible->contains(focus))) {
+            // Tab is the toolkit's round of the screen's controls, never
+            // GTK's own move between the elements that stand for them for a
+            // reader: those include views a tap cannot reach (a menu slid
+            // away), and a focus GTK moved there would leave the toolkit's
+            // own behind, so Return would press what the person does not see.
+            const bool tab = keyval == GDK_KEY_Tab || keyval == GDK_KEY_ISO_Left_Tab;
+            if (tab && (state & (GDK_CONTROL_MASK | GDK_ALT_MASK)) == 0) {
+                self->host->sendKey(keyval, state);
+                return TRUE;
+            }
             return FALSE;
         }
         const bool control = (state & GDK_CONTROL_MASK) != 0, alt = (state & GDK_ALT_MASK) != 0;
