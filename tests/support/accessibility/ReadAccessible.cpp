@@ -160,12 +160,20 @@ AtspiAccessible* findNamed(AtspiAccessible* node, const std::string& wanted, int
 template <typename Done>
 bool turnUntil(double seconds, Done done) {
     double end = now() + seconds;
+    // The reader's events wake the context; a tick wakes it too when
+    // nothing comes, so that the limit is seen.
+    guint tick = g_timeout_add(
+        50, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    bool reached = true;
     while (!done()) {
-        if (now() > end) return false;
-        g_main_context_iteration(nullptr, FALSE);
-        g_usleep(20000);
+        if (now() > end) {
+            reached = false;
+            break;
+        }
+        g_main_context_iteration(nullptr, TRUE);
     }
-    return true;
+    g_source_remove(tick);
+    return reached;
 }
 
 struct FocusWatch {
