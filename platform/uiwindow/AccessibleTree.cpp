@@ -301,6 +301,18 @@ struct AccessibleTree::Native {
             previous = node->widget;
             kept.push_back(std::move(node));
         }
+        // An element going away that has GTK's focus gives it up to nothing
+        // first: GTK would otherwise move it on its next frame to the first
+        // element it meets, which the toolkit's focus is not on (a reader
+        // would hear it, and the keys would act elsewhere); followFocus puts
+        // it where the toolkit's focus is once the tree is in step.
+        if (GtkRoot* root = gtk_widget_get_root(layer))
+            if (GtkWidget* focus = gtk_root_get_focus(root))
+                for (const auto& old : nodes)
+                    if (old && old->widget && (old->widget == focus || gtk_widget_is_ancestor(focus, old->widget))) {
+                        gtk_root_set_focus(root, nullptr);
+                        break;
+                    }
         nodes.clear();  // what is no longer an element goes (its widget unparented)
         nodes = std::move(kept);
     }
@@ -335,10 +347,12 @@ struct AccessibleTree::Native {
         if (const Node* node = wanted ? nodeOf(wanted, roots) : nullptr;
             node && node->role == AccessibilityRole::WebDocument)
             return;
+        // With none, GTK's focus is on nothing (the window takes the keys):
+        // no element a reader would hear, not even the bare drawing.
         if (wanted) {
             if (current != wanted) gtk_widget_grab_focus(wanted);
         } else if (current != nullptr && current != area && gtk_widget_is_ancestor(current, layer)) {
-            gtk_widget_grab_focus(area);
+            gtk_root_set_focus(root, nullptr);
         }
     }
 
