@@ -24,10 +24,12 @@ protected:
     bool openFromTheMenu(const std::string& row, const std::string& arrow = "Down") {
         return app.press("F10") && app.waitFocus("Connectez-vous") && app.tabTo(row, 16, arrow) && app.press("Return");
     }
-    // From the menu's first thema, the article at the top of its list,
-    // opened by Return, its bar's comments button shown.
+    // From the menu's first thema, the article at the top of its list
+    // (once the list shows it), opened by Return, its bar's comments
+    // button shown.
     bool openTheArticleAtTheTop() {
-        return openFromTheMenu("À la une", "Up") && app.tabTo("Ouvrir l’article à la une", 6) && app.press("Return") &&
+        return openFromTheMenu("À la une", "Up") && app.waitShown("Ouvrir l’article à la une", "push button") &&
+               app.tabTo("Ouvrir l’article à la une", 6) && app.press("Return") &&
                app.waitShown("Commentaires", "push button");
     }
     // The login opened from the menu's header (read whole when `read`),
@@ -70,23 +72,24 @@ TEST_F(RadioByKeys, OpensTheTrackHistoryFromTheMenu) {
 }
 
 // The login from the menu's header: the fields by Tab, the reader signed
-// in by Return; her profile shows, and the menu's header, opened by F10,
-// says it is there.
+// in by Return; her profile shows, read whole, and the menu's header,
+// opened by F10, says it is there.
 TEST_F(RadioByKeys, SignsInFromTheMenusHeader) {
     ASSERT_TRUE(signIn(true)) << app.report();
     ASSERT_TRUE(app.waitShown("PROFIL", "heading")) << app.report();
+    expectReadWell("the profile");
     ASSERT_TRUE(app.press("F10"));
     EXPECT_TRUE(app.waitFocus("Voir mon profil")) << app.report();
     EXPECT_TRUE(app.quit()) << app.report();
 }
 
-// Signed in, then out by the keys alone: her profile, its settings' button
-// reached by Tab, "Déconnexion", the notice closed by Return; the menu's
-// header then invites her to sign in again.
+// Signed in (the login and the profile are read by the walk above), then
+// out by the keys alone: the profile's settings button reached by Tab,
+// "Déconnexion", the notice closed by Return; the menu's header then
+// invites her to sign in again.
 TEST_F(RadioByKeys, SignsInThenOutFromTheProfile) {
     ASSERT_TRUE(signIn()) << app.report();
     ASSERT_TRUE(app.waitShown("PROFIL", "heading")) << app.report();
-    expectReadWell("the profile");
     ASSERT_TRUE(app.tabTo("Réglages", 12)) << app.report();
     ASSERT_TRUE(app.press("Return"));
     ASSERT_TRUE(app.waitShown("PARAMÈTRES", "heading")) << app.report();

@@ -112,7 +112,8 @@ struct Builder {
             bool touches = touchable && view.isUserInteractionEnabled();
             std::vector<gfx::Rect> fronts(subviews.size());
             for (std::size_t i = 0; touches && i < subviews.size(); ++i)
-                if (takesTouches(*subviews[i])) fronts[i] = subviews[i]->convertRectToView(subviews[i]->bounds(), nullptr);
+                if (takesTouches(*subviews[i]))
+                    fronts[i] = subviews[i]->convertRectToView(subviews[i]->bounds(), nullptr);
             for (std::size_t i = 0; i < subviews.size(); ++i) {
                 std::vector<gfx::Rect> inner = covers;
                 for (std::size_t j = i + 1; j < subviews.size(); ++j)
