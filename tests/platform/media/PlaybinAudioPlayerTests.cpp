@@ -398,8 +398,7 @@ struct RefusingSink {
     static GstStateChangeReturn changeState(GstElement* element, GstStateChange transition) {
         if (transition == GST_STATE_CHANGE_PAUSED_TO_READY) {
             int left = refusals.load();
-            while (left > 0 && !refusals.compare_exchange_weak(left, left - 1)) {
-            }
+            while (left > 0 && !refusals.compare_exchange_weak(left, left - 1)) {}
             if (left > 0) return GST_STATE_CHANGE_FAILURE;
         }
         return parent->change_state(element, transition);
