@@ -13,6 +13,7 @@
 // and GMT, and the device's (TZ, else /etc/localtime, the sources ICU reads).
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,13 +31,12 @@ public:
     // nullopt when it cannot tell: ICU decides.
     std::optional<Date> read(std::string_view text) const;
 
+private:
     enum class Field { Literal, Year, Month, MonthName, Day, Hour, Minute, Second, Milliseconds, WeekdayName };
     struct Part {
         Field field;
         std::string literal;  // for Literal
     };
-
-private:
     std::vector<Part> parts_;
     bool deviceZone_ = false;
 };
