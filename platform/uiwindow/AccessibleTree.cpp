@@ -378,6 +378,11 @@ AccessibleTree::AccessibleTree(void* overlay, std::function<Window*()> shownWind
     gtk_accessible_update_property(GTK_ACCESSIBLE(native_->layer), GTK_ACCESSIBLE_PROPERTY_LABEL, "Contenu", -1);
     // The overlay holds the drawing, this layer and the web pages: the screen.
     gtk_accessible_update_property(GTK_ACCESSIBLE(overlay), GTK_ACCESSIBLE_PROPERTY_LABEL, "\u00c9cran", -1);
+    // The drawing holds GTK's focus while no control has the toolkit's (a
+    // menu slid away with the keyboard on it): a reader then hears the
+    // screen, never the type's name GTK makes up for a nameless widget.
+    if (GtkWidget* area = gtk_overlay_get_child(GTK_OVERLAY(overlay)))
+        gtk_accessible_update_property(GTK_ACCESSIBLE(area), GTK_ACCESSIBLE_PROPERTY_LABEL, "\u00c9cran", -1);
     gtk_overlay_add_overlay(GTK_OVERLAY(overlay), native_->layer);
     native_->treeChanged = core::NotificationCenter::defaultCenter().addObserver(
         AccessibilityTreeDidChangeNotification, nullptr, [this](const core::Notification&) { syncSoon(); });

@@ -180,6 +180,27 @@ TEST_F(AccessibleTreeTest, AReaderReadsTheViewsPressesAButtonAndHearsTheFocusMov
     EXPECT_NE(reader.output().find("focus text Adresse e-mail"), std::string::npos) << reader.output();
 }
 
+// A focus let go (a menu slid away with the keyboard on one of its rows)
+// leaves GTK's on the drawing: the reader hears the screen by its French
+// name, never by a type's name GTK made up.
+TEST_F(AccessibleTreeTest, AFocusLetGoIsHeardAsTheScreen) {
+    if (!windowOpened()) return;
+    auto button = place<ui::Button>(*controller->view(), {20, 70, 120, 40});
+    button->setNormalTitle("Envoyer");
+    ASSERT_TRUE(windowShown());
+    host->present();
+    window->setFocusedView(button.get());
+
+    testsupport::AccessibleReader reader(getpid(), {"--wait-focus", "\u00c9cran"});
+    std::optional<std::string> line = reader.waitForLine("{\"nodes\"");
+    ASSERT_TRUE(line) << reader.output();
+    const testsupport::AccessibleElement* focused =
+        named(testsupport::parseAccessibleElements(*line), "Envoyer", "push button");
+    ASSERT_TRUE(focused && focused->has("focused")) << *line;
+    window->setFocusedView(nullptr);
+    EXPECT_TRUE(reader.waitForExit()) << reader.output();
+}
+
 // An alert over the screen: the reader reads the alert and its buttons,
 // nothing of what lies behind it.
 TEST_F(AccessibleTreeTest, AnAlertIsAllTheReaderReachesWhileItShows) {
