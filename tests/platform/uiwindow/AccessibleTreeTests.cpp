@@ -180,13 +180,19 @@ TEST_F(AccessibleTreeTest, AReaderReadsTheViewsPressesAButtonAndHearsTheFocusMov
     EXPECT_NE(reader.output().find("focus text Adresse e-mail"), std::string::npos) << reader.output();
 }
 
-// A focus let go (a menu slid away with the keyboard on one of its rows)
-// leaves GTK's on the drawing: the reader hears the screen by its French
-// name, never by a type's name GTK made up.
-TEST_F(AccessibleTreeTest, AFocusLetGoIsHeardAsTheScreen) {
+// The keyboard on a button, then off it: let go (a menu slid away with the
+// keyboard on one of its rows), or on a button that no longer shows (a
+// screen pushed over it). GTK's focus goes to the drawing, and the reader
+// hears the screen by its French name: never a type's name GTK made up,
+// nor another control GTK chose on its own.
+class AccessibleTreeFocusGone : public AccessibleTreeTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(AccessibleTreeFocusGone, IsHeardAsTheScreen) {
+    const bool hidden = GetParam();
     if (!windowOpened()) return;
     auto button = place<ui::Button>(*controller->view(), {20, 70, 120, 40});
     button->setNormalTitle("Envoyer");
+    place<ui::Button>(*controller->view(), {20, 120, 120, 40})->setNormalTitle("Annuler");
     ASSERT_TRUE(windowShown());
     host->present();
     window->setFocusedView(button.get());
@@ -197,9 +203,15 @@ TEST_F(AccessibleTreeTest, AFocusLetGoIsHeardAsTheScreen) {
     const testsupport::AccessibleElement* focused =
         named(testsupport::parseAccessibleElements(*line), "Envoyer", "push button");
     ASSERT_TRUE(focused && focused->has("focused")) << *line;
-    window->setFocusedView(nullptr);
+    if (hidden)
+        button->setHidden(true);
+    else
+        window->setFocusedView(nullptr);
     EXPECT_TRUE(reader.waitForExit()) << reader.output();
+    EXPECT_EQ(reader.output().find("focus push button Annuler"), std::string::npos) << reader.output();
 }
+
+INSTANTIATE_TEST_SUITE_P(LetGoOrHidden, AccessibleTreeFocusGone, testing::Bool());
 
 // An alert over the screen: the reader reads the alert and its buttons,
 // nothing of what lies behind it.
