@@ -144,12 +144,12 @@ protected:
     // read by the reader as it passes.
     bool openTheLongEpisode() {
         return app.press("F10") && app.waitFocus("Connectez-vous") && app.press("Down Down Down Down Down Down Down") &&
-               app.waitFocus("Night Glide") && app.press("Return") && app.waitFocus("\u00c9cran") &&
-               app.press("Tab Tab Tab Tab") && app.waitFocus("\u00c9PISODE 2") && app.press("Return") &&
+               app.waitFocus("Night Glide") && app.press("Return") && app.waitFocus("Écran") &&
+               app.press("Tab Tab Tab Tab") && app.waitFocus("ÉPISODE 2") && app.press("Return") &&
                until("playing", [](int at, bool paused) { return at >= 1 && !paused; });
     }
-    // Reads the tree until `holds` (once an element, all of them); false
-    // (a failure, with the tree) when it never does.
+    // Reads the tree until it `holds`; false (a failure, with the tree)
+    // when it never does.
     bool readUntil(const std::string& what,
                    const std::function<bool(const std::vector<testsupport::AccessibleElement>&)>& holds) {
         std::vector<testsupport::AccessibleElement> tree;
@@ -191,8 +191,8 @@ TEST_F(RadioPodcastByKeys, PlaysAndPausesAnEpisodeThenGoesBack) {
     EXPECT_TRUE(readUntil("the show's list", [](const std::vector<testsupport::AccessibleElement>& tree) {
         bool list = false, player = false;
         for (const testsupport::AccessibleElement& e : tree) {
-            list = list || (e.role == "list item" && e.name.find("\u00c9PISODE 2") != std::string::npos);
-            player = player || (e.role == "push button" && e.name == "Arr\u00eat");
+            list = list || (e.role == "list item" && e.name.find("ÉPISODE 2") != std::string::npos);
+            player = player || (e.role == "push button" && e.name == "Arrêt");
         }
         return list && !player;
     })) << app.report();
