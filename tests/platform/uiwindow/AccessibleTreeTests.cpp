@@ -200,8 +200,8 @@ TEST_P(AccessibleTreeFocusGone, IsHeardAsTheScreen) {
     testsupport::AccessibleReader reader(getpid(), {"--wait-focus", "\u00c9cran"});
     std::optional<std::string> line = reader.waitForLine("{\"nodes\"");
     ASSERT_TRUE(line) << reader.output();
-    const testsupport::AccessibleElement* focused =
-        named(testsupport::parseAccessibleElements(*line), "Envoyer", "push button");
+    std::vector<testsupport::AccessibleElement> elements = testsupport::parseAccessibleElements(*line);
+    const testsupport::AccessibleElement* focused = named(elements, "Envoyer", "push button");
     ASSERT_TRUE(focused && focused->has("focused")) << *line;
     if (hidden)
         button->setHidden(true);
