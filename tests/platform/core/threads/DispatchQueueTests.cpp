@@ -299,12 +299,11 @@ TEST(DispatchQueueDeathTest, HandingBackSynchronouslyToAMainThreadThatWaitsIsAnA
 }
 
 // A program that ends while a queue's work is under way. The work hashes
-// (OpenSSL, whose exit handler frees the locks hashing takes) across the
-// stop and waits there for the main thread; work queued behind it and work
-// sent once the stop began are dropped. The stop finishes the work, serves
-// its wait and joins the thread before exit() runs the handlers: the
-// child ends with the work done, and nothing else ran. Without the stop the
-// child dies in the worker as exit() tears OpenSSL down.
+// across the stop and waits there for the main thread; work queued behind
+// it and work sent once the stop began are dropped. The stop finishes the
+// work, serves its wait and joins the thread before exit() runs the
+// handlers: the child ends with the work done, and nothing else ran.
+// Without the wait the child ends before the work is done.
 TEST(DispatchQueueEndTest, TheProgramsEndWaitsForTheWorkUnderWayAndDropsTheRest) {
     EXPECT_EXIT(
         {
