@@ -180,6 +180,39 @@ TEST_F(AccessibleTreeTest, AReaderReadsTheViewsPressesAButtonAndHearsTheFocusMov
     EXPECT_NE(reader.output().find("focus text Adresse e-mail"), std::string::npos) << reader.output();
 }
 
+// The keyboard on a button, then off it: let go (a menu slid away with the
+// keyboard on one of its rows), or on a button that no longer shows (a
+// screen pushed over it). GTK's focus goes to the drawing, and the reader
+// hears the screen by its French name: never a type's name GTK made up,
+// nor another control GTK chose on its own.
+class AccessibleTreeFocusGone : public AccessibleTreeTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(AccessibleTreeFocusGone, IsHeardAsTheScreen) {
+    const bool hidden = GetParam();
+    if (!windowOpened()) return;
+    auto button = place<ui::Button>(*controller->view(), {20, 70, 120, 40});
+    button->setNormalTitle("Envoyer");
+    place<ui::Button>(*controller->view(), {20, 120, 120, 40})->setNormalTitle("Annuler");
+    ASSERT_TRUE(windowShown());
+    host->present();
+    window->setFocusedView(button.get());
+
+    testsupport::AccessibleReader reader(getpid(), {"--wait-focus", "\u00c9cran"});
+    std::optional<std::string> line = reader.waitForLine("{\"nodes\"");
+    ASSERT_TRUE(line) << reader.output();
+    std::vector<testsupport::AccessibleElement> elements = testsupport::parseAccessibleElements(*line);
+    const testsupport::AccessibleElement* focused = named(elements, "Envoyer", "push button");
+    ASSERT_TRUE(focused && focused->has("focused")) << *line;
+    if (hidden)
+        button->setHidden(true);
+    else
+        window->setFocusedView(nullptr);
+    EXPECT_TRUE(reader.waitForExit()) << reader.output();
+    EXPECT_EQ(reader.output().find("focus push button Annuler"), std::string::npos) << reader.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(LetGoOrHidden, AccessibleTreeFocusGone, testing::Bool());
+
 // An alert over the screen: the reader reads the alert and its buttons,
 // nothing of what lies behind it.
 TEST_F(AccessibleTreeTest, AnAlertIsAllTheReaderReachesWhileItShows) {
