@@ -90,10 +90,14 @@ std::vector<ReadScreen> everyScreenStateInTheWindow() {
 class ScreensReadAloud : public testing::TestWithParam<ReadScreen> {};
 
 TEST_P(ScreensReadAloud, EveryControlOnTheBusHasAFrenchName) {
-    if (testsupport::rerunUnderPrivateXvfb()) return;
     if (!testsupport::accessibleReaderProgram()) GTEST_SKIP() << "the accessibility reader was not built";
+    testsupport::PrivateXServer x;
+    if (!x.isRunning()) GTEST_SKIP() << x.failure();
     testsupport::PrivateSessionBus bus;
     if (!bus.isRunning()) GTEST_SKIP() << bus.failure();
+    // The program and the reader on the test's own X server and buses.
+    ::setenv("DISPLAY", x.display().c_str(), 1);
+    ::unsetenv("WAYLAND_DISPLAY");
     std::vector<std::string> command{KESTREL_SCREENS_PROGRAM, GetParam().name};
     if (!GetParam().state.empty()) command.push_back(GetParam().state);
     command.insert(command.end(), {"--port", "0"});
