@@ -41,6 +41,20 @@ std::string readScreenName(const testing::TestParamInfo<ReadScreen>& info) {
     return name;
 }
 
+// The texts an element holds: the names of its labels and headings, not of
+// those inside a control of its own, joined by ", " (as the toolkit names a
+// view a tap acts on by them).
+std::string textsItHolds(const ui::AccessibilityNode& node) {
+    std::string texts;
+    for (const ui::AccessibilityNode& child : node.children) {
+        if (child.isControl()) continue;
+        bool text = child.role == ui::AccessibilityRole::Label || child.role == ui::AccessibilityRole::Heading;
+        std::string held = text ? child.name : textsItHolds(child);
+        if (!held.empty()) texts += (texts.empty() ? "" : ", ") + held;
+    }
+    return texts;
+}
+
 class ScreensAccessibility : public testsupport::ScenarioFixture, public testing::WithParamInterface<ReadScreen> {};
 
 TEST_P(ScreensAccessibility, EveryControlHasAFrenchName) {
@@ -61,9 +75,11 @@ TEST_P(ScreensAccessibility, EveryControlHasAFrenchName) {
         if (node->isControl() && node->name.find_first_not_of(" \n") == std::string::npos)
             faults += "nameless: " + where + "\n";
         // What the screen names (its controls, its headings); a row's or a
-        // text's name is the data it shows (a song's title may be English).
-        bool named = (node->isControl() && node->role != ui::AccessibilityRole::ListItem) ||
-                     node->role == ui::AccessibilityRole::Heading;
+        // text's name is the data it shows (a song's title may be English),
+        // and so is a control's that is the texts it holds.
+        bool named =
+            (node->isControl() && node->role != ui::AccessibilityRole::ListItem && textsItHolds(*node) != node->name) ||
+            node->role == ui::AccessibilityRole::Heading;
         if (named && testsupport::looksEnglish(node->name)) faults += "English: \"" + node->name + "\" " + where + "\n";
     }
     EXPECT_EQ(faults, "") << tree.describe();
@@ -79,7 +95,8 @@ namespace {
 // a private X server, read over the accessibility bus of a private session
 // bus by kestrel-read-accessible as a screen reader reads it (web pages
 // included: their documents are WebKit's): every control on the bus has a
-// name, none English, none a type name GTK made up.
+// name, none English, none a type name GTK made up. Each case has an X
+// server of its own (the cases run side by side).
 std::vector<ReadScreen> everyScreenStateInTheWindow() {
     std::vector<ReadScreen> all;
     for (const scenarios::ScreenScenario& scenario : scenarios::all())
@@ -118,7 +135,8 @@ TEST_P(ScreensReadAloud, EveryControlOnTheBusHasAFrenchName) {
     std::vector<testsupport::AccessibleElement> elements = testsupport::parseAccessibleElements(*line);
     std::string tree, faults;
     int controls = 0;
-    for (const auto& e : elements) {
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const testsupport::AccessibleElement& e = elements[i];
         tree += std::string(static_cast<std::size_t>(e.depth) * 2, ' ') + e.role + " \"" + e.name + "\"\n";
         if (testsupport::isControlRole(e.role)) {
             ++controls;
@@ -126,8 +144,12 @@ TEST_P(ScreensReadAloud, EveryControlOnTheBusHasAFrenchName) {
         }
         if (e.role != "application" && !e.name.empty() && !testsupport::isNamed(e.name))
             faults += "a type's name: " + e.role + " \"" + e.name + "\"\n";
-        // The tool names no program (GTK says "Unnamed"); the applications name theirs.
-        if (testsupport::looksEnglish(e.name) && e.role != "list item" && e.role != "label" && e.role != "application")
+        // A row's, a text's or a control's name that is the texts it holds is
+        // the data it shows (a song's title may be English), its texts judged
+        // as texts; what the screens name are the controls. The tool names no
+        // program (GTK says "Unnamed"); the applications name theirs.
+        if (testsupport::looksEnglish(e.name) && e.role != "list item" && e.role != "label" &&
+            e.role != "application" && !testsupport::isNamedByItsTexts(elements, i))
             faults += "English: " + e.role + " \"" + e.name + "\"\n";
     }
     EXPECT_EQ(faults, "") << tree;
