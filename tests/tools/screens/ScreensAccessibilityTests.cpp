@@ -104,6 +104,43 @@ std::vector<ReadScreen> everyScreenStateInTheWindow() {
     return all;
 }
 
+// A control's English name passes as data only when it is exactly the
+// texts it holds, never when the screen named it otherwise.
+TEST(ScreensReadAloudRule, AControlIsNamedByItsTextsOnlyWhenItsNameIsThem) {
+    auto element = [](int depth, const char* role, const char* name) {
+        testsupport::AccessibleElement e;
+        e.depth = depth;
+        e.role = role;
+        e.name = name;
+        return e;
+    };
+    struct Case {
+        const char* name;
+        std::vector<testsupport::AccessibleElement> elements;
+        bool byItsTexts;
+    };
+    const Case cases[] = {
+        {"the track on air",
+         {element(0, "push button", "SALT AND CEDAR, The Lanterns"), element(1, "label", "SALT AND CEDAR"),
+          element(1, "label", "The Lanterns"), element(1, "push button", "Partager")},
+         true},
+        {"texts in a plain group, a control's own name left out",
+         {element(0, "push button", "OPEN SKIES, Le soir"), element(1, "panel", "Groupe"),
+          element(2, "label", "OPEN SKIES"), element(2, "push button", "Share"), element(1, "heading", "Le soir")},
+         true},
+        {"a name the screen gave",
+         {element(0, "push button", "Open the player"), element(1, "label", "SALT AND CEDAR")},
+         false},
+        {"a part of its texts",
+         {element(0, "push button", "SALT AND CEDAR"), element(1, "label", "SALT AND CEDAR"),
+          element(1, "label", "The Lanterns")},
+         false},
+        {"a sibling's text", {element(0, "push button", "Back"), element(0, "label", "Back")}, false},
+        {"a label", {element(0, "label", "Back")}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(testsupport::isNamedByItsTexts(c.elements, 0), c.byItsTexts) << c.name;
+}
+
 class ScreensReadAloud : public testing::TestWithParam<ReadScreen> {};
 
 TEST_P(ScreensReadAloud, EveryControlOnTheBusHasAFrenchName) {
