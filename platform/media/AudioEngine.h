@@ -22,8 +22,11 @@ void prepareAudioEngineInBackground();
 // libraries. The main run loop stops those pipelines; at the program's end
 // core::ProgramEnd runs finishDroppedPlayers(5) (registered when the first
 // such pipeline is kept), which waits for them at most `limitSeconds` and
-// then stops those still waiting. Answers whether every one ended by itself
-// (none stopped past its limit). Main thread only.
+// then stops those still waiting. A pipeline that stayed out of the null
+// state when stopped, twice, is kept rather than freed (GStreamer would free
+// elements its threads still use): this sets it to null once more. Answers
+// whether every one ended by itself (none stopped past its limit, none left
+// out of null). Main thread only.
 bool finishDroppedPlayers(double limitSeconds);
 
 }  // namespace media

@@ -275,24 +275,27 @@ GstBusSyncReply onBusSync(GstBus*, GstMessage* message, gpointer data) {
             GST_OBJECT_FLAG_IS_SET(origin, GST_ELEMENT_FLAG_SOURCE))
             activity.awaitingAnswer.store(false);
     }
-    return activity.letGo.load() ? GST_BUS_DROP : GST_BUS_PASS;
+    if (!activity.letGo.load()) return GST_BUS_PASS;
+    // A message dropped here is the handler's to release: each holds its
+    // element, and one of the pipeline's own kept the whole pipeline alive.
+    gst_message_unref(message);
+    return GST_BUS_DROP;
 }
 
-// Sets the pipeline to null, which joins its streaming threads, and drops
-// what its bus still holds; takes the caller's reference.
-void stopPipeline(GstElement* playbin) {
+// How long the program's end waits for the pipelines still kept.
+constexpr double kLetGoAtEndSeconds = 5;
+
+// The program's end waits for the pipelines kept (registered once, when the
+// first one is).
+void finishAtProgramEnd() {
+    static std::once_flag atEnd;
+    std::call_once(atEnd, [] { core::ProgramEnd::add([] { finishDroppedPlayers(kLetGoAtEndSeconds); }); });
+}
+
+// Lets go of a pipeline in the null state and drops what its bus still
+// holds; takes the caller's reference.
+void releasePipeline(GstElement* playbin) {
     GstBus* bus = gst_element_get_bus(playbin);
-    // A pipeline is let go of in the null state only (else GStreamer warns
-    // as it disposes of it): a change that did not get there is logged, with
-    // the state it stayed in, and asked for again.
-    for (int attempt = 1;; ++attempt) {
-        GstStateChangeReturn result = gst_element_set_state(playbin, GST_STATE_NULL);
-        GstState state = GST_STATE_VOID_PENDING;
-        gst_element_get_state(playbin, &state, nullptr, 0);
-        if (state == GST_STATE_NULL || attempt == 2) break;
-        CORE_LOG("%s stayed %s (%s) when set to null: setting it again", GST_OBJECT_NAME(playbin),
-                 gst_element_state_get_name(state), gst_element_state_change_return_get_name(result));
-    }
     gst_object_unref(playbin);
     if (bus) {
         gst_bus_set_flushing(bus, TRUE);
@@ -300,13 +303,89 @@ void stopPipeline(GstElement* playbin) {
     }
 }
 
+// Sets the pipeline to null; answers whether it got there, else the state it
+// stayed in and the change's answer.
+bool setToNull(GstElement* playbin, GstState& state, GstStateChangeReturn& result) {
+    result = gst_element_set_state(playbin, GST_STATE_NULL);
+    state = GST_STATE_VOID_PENDING;
+    gst_element_get_state(playbin, &state, nullptr, 0);
+    return state == GST_STATE_NULL;
+}
+
+// The pipelines that stayed out of the null state however often they were
+// set there. GStreamer frees the elements of a pipeline let go of outside
+// null while its streaming threads still use them, so these are kept, never
+// freed; the program's end sets them to null once more.
+struct OutOfNullPipelines {
+    std::mutex mutex;
+    std::vector<GstElement*> pipelines;
+
+    static OutOfNullPipelines& shared() {
+        static auto* kept = new OutOfNullPipelines;  // lives for the process
+        return *kept;
+    }
+
+    void keep(GstElement* playbin) {
+        std::lock_guard lock(mutex);
+        pipelines.push_back(playbin);
+    }
+
+    // Sets each to null once more and lets go of those that got there;
+    // answers how many are still kept.
+    std::size_t stopAgain() {
+        std::vector<GstElement*> tried;
+        {
+            std::lock_guard lock(mutex);
+            tried.swap(pipelines);
+        }
+        std::vector<GstElement*> left;
+        for (GstElement* playbin : tried) {
+            GstState state;
+            GstStateChangeReturn result;
+            if (setToNull(playbin, state, result))
+                releasePipeline(playbin);
+            else
+                left.push_back(playbin);
+        }
+        std::lock_guard lock(mutex);
+        pipelines.insert(pipelines.end(), left.begin(), left.end());
+        return pipelines.size();
+    }
+};
+
+// Sets the pipeline to null, which joins its streaming threads, and lets go
+// of it; takes the caller's reference.
+void stopPipeline(GstElement* playbin) {
+    // A pipeline is let go of in the null state only: a change that did not
+    // get there (an element refused it) is logged, with the state it stayed
+    // in, and asked for again; one that stays out of null again is kept.
+    GstState state;
+    GstStateChangeReturn result;
+    if (setToNull(playbin, state, result)) {
+        releasePipeline(playbin);
+        return;
+    }
+    CORE_LOG("%s stayed %s (%s) when set to null: setting it again", GST_OBJECT_NAME(playbin),
+             gst_element_state_get_name(state), gst_element_state_change_return_get_name(result));
+    if (setToNull(playbin, state, result)) {
+        releasePipeline(playbin);
+        return;
+    }
+    CORE_LOG("%s stayed %s (%s) when set to null again: kept, never freed out of null", GST_OBJECT_NAME(playbin),
+             gst_element_state_get_name(state), gst_element_state_change_return_get_name(result));
+    g_object_set(playbin, "mute", TRUE, nullptr);
+    if (GstBus* bus = gst_element_get_bus(playbin)) {
+        gst_bus_set_flushing(bus, TRUE);  // nothing reads its messages any more
+        gst_object_unref(bus);
+    }
+    OutOfNullPipelines::shared().keep(playbin);
+    finishAtProgramEnd();
+}
+
 constexpr guint kLetGoCheckMilliseconds = 20;
 // A pipeline let go of while it prepares, whose source made no progress for
 // this long, waits for data rather than setting up its decoders.
 constexpr gint64 kStalledPreparationMicroseconds = G_USEC_PER_SEC;
-// How long the program's end waits for the pipelines still kept.
-constexpr double kLetGoAtEndSeconds = 5;
-
 // Whether the pipeline still prepares: its state change to paused waits for
 // the first data to reach its sinks (the stream's type being found, its
 // decoders set up).
@@ -497,9 +576,7 @@ struct LetGoPipelines {
             }
         if (!heldBack && !isPreparing(playbin)) return false;
         g_object_set(playbin, "mute", TRUE, nullptr);
-        // The program's end waits for the pipelines still kept, bounded.
-        static std::once_flag atEnd;
-        std::call_once(atEnd, [] { core::ProgramEnd::add([] { finishDroppedPlayers(kLetGoAtEndSeconds); }); });
+        finishAtProgramEnd();
         double limit = PlaybinPipeline::letGoLimitSeconds(sourceTimeoutOf(playbin));
         CORE_LOG("a player let go of is kept, muted, until %s: %g s at the most",
                  heldBack ? "its request ends" : "its preparation ends", limit);
@@ -642,7 +719,11 @@ bool finishDroppedPlayers(double limitSeconds) {
         pipelines.stopFinished(true);
     }
     pipelines.stopChecking();
-    return left == 0 && overdue == 0;
+    // Those that stayed out of null are set there once more (still kept if
+    // they stay out again).
+    std::size_t outOfNull = gstreamer::OutOfNullPipelines::shared().stopAgain();
+    if (outOfNull > 0) CORE_LOG("%zu pipelines let go of are still out of null at the end: kept", outOfNull);
+    return left == 0 && overdue == 0 && outOfNull == 0;
 }
 
 }  // namespace media

@@ -7,11 +7,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <thread>
 #include <vector>
+
+#include <gst/gst.h>
 
 #include "platform/core/objects/NotificationCenter.h"
 #include "platform/core/files/Paths.h"
@@ -381,26 +384,105 @@ TEST_F(PlaybinAudioPlayerTest, PlayersLetGoOfAtAnyPointOfTheirConnectionHangUp) 
     ASSERT_TRUE(runUntil([&] { return media.openStreams() == 0; }, kTimeout));
 }
 
-// A pipeline that does not reach the null state when it is set there (its
-// sink refuses to leave the paused state: GStreamer then warns as it
-// disposes of it) is said so in the log, with the state it stayed in, and
-// set there once more.
-// Off: a pipeline whose sink refuses every time is let go out of the null
-// state, and GStreamer then frees elements its streaming threads still use;
-// the test process aborted once in a loaded run. It needs a sink that
-// refuses once and then obeys.
-TEST_F(PlaybinAudioPlayerTest, DISABLED_APipelineThatStaysOutOfNullWhenStoppedIsLoggedAndSetAgain) {
+// A fakesink that refuses to leave the paused state (its change to ready
+// fails) as many times as `refusals` says, then obeys; it counts its
+// instances freed in the null state and out of it.
+struct RefusingSink {
+    static constexpr const char* kName = "kestreltestrefusingsink";
+    static inline std::atomic<int> refusals{0};
+    static inline std::atomic<int> freedInNull{0};
+    static inline std::atomic<int> freedOutOfNull{0};
+    static inline GstElementClass* parent = nullptr;
+    static int freed() { return freedInNull + freedOutOfNull; }
+
+    static GstStateChangeReturn changeState(GstElement* element, GstStateChange transition) {
+        if (transition == GST_STATE_CHANGE_PAUSED_TO_READY) {
+            int left = refusals.load();
+            while (left > 0 && !refusals.compare_exchange_weak(left, left - 1)) {}
+            if (left > 0) return GST_STATE_CHANGE_FAILURE;
+        }
+        return parent->change_state(element, transition);
+    }
+    static void finalize(GObject* object) {
+        ++(GST_STATE(object) == GST_STATE_NULL ? freedInNull : freedOutOfNull);
+        G_OBJECT_CLASS(parent)->finalize(object);
+    }
+    static void classInit(gpointer klass, gpointer) {
+        parent = GST_ELEMENT_CLASS(g_type_class_peek_parent(klass));
+        GST_ELEMENT_CLASS(klass)->change_state = &changeState;
+        G_OBJECT_CLASS(klass)->finalize = &finalize;
+    }
+    // Registers the element in this process, once; answers whether it is.
+    static bool registered() {
+        static const bool done = [] {
+            if (!gst_init_check(nullptr, nullptr, nullptr)) return false;
+            GstElementFactory* factory = gst_element_factory_find("fakesink");
+            if (!factory) return false;
+            auto* loaded = GST_ELEMENT_FACTORY(gst_plugin_feature_load(GST_PLUGIN_FEATURE(factory)));
+            gst_object_unref(factory);
+            if (!loaded) return false;
+            GType fakesink = gst_element_factory_get_element_type(loaded);
+            gst_object_unref(loaded);
+            GTypeQuery query;
+            g_type_query(fakesink, &query);
+            GTypeInfo info{};
+            info.class_size = static_cast<guint16>(query.class_size);
+            info.class_init = &classInit;
+            info.instance_size = static_cast<guint16>(query.instance_size);
+            GType type = g_type_register_static(fakesink, "KestrelTestRefusingSink", &info, GTypeFlags(0));
+            return gst_element_register(nullptr, kName, GST_RANK_NONE, type) == TRUE;
+        }();
+        return done;
+    }
+};
+
+// A prepared player whose sink refuses to leave the paused state `refusals`
+// times when stopped.
+core::Ref<AudioPlayer> preparedWithRefusingSink(const std::string& url, int refusals) {
     const std::string sink = std::getenv("KESTREL_AUDIO_SINK");
-    setenv("KESTREL_AUDIO_SINK", (sink + " state-error=paused-to-ready").c_str(), 1);
-    auto player = prepare(server.url(kTonePath));
+    setenv("KESTREL_AUDIO_SINK", (std::string(RefusingSink::kName) + " sync=true").c_str(), 1);
+    auto player = AudioPlayer::playerWithURL(*core::URL::parse(url));
     setenv("KESTREL_AUDIO_SINK", sink.c_str(), 1);
-    ASSERT_TRUE(runUntil([&] { return isReady(player); }, kTimeout));
+    if (!runUntil([&] { return player->status() == AudioPlayerStatus::ReadyToPlay; }, kTimeout)) return player;
+    RefusingSink::refusals = refusals;
+    return player;
+}
+
+// A pipeline that does not reach the null state when it is set there (its
+// sink refuses, once) is said so in the log, with the state it stayed in,
+// and set there once more: it gets there and is freed in null.
+TEST_F(PlaybinAudioPlayerTest, APipelineThatStaysOutOfNullWhenStoppedIsLoggedAndSetAgain) {
+    ASSERT_TRUE(RefusingSink::registered());
+    int freed = RefusingSink::freed();
+    auto player = preparedWithRefusingSink(server.url(kTonePath), 1);
+    ASSERT_TRUE(isReady(player));
     testsupport::LogCapture log;
     player->drop();
     player.reset();
-    EXPECT_TRUE(
-        runUntil([&] { return log.contains("stayed PAUSED (FAILURE) when set to null: setting it again"); }, kTimeout))
+    EXPECT_TRUE(log.contains("stayed PAUSED (FAILURE) when set to null: setting it again")) << log.text();
+    EXPECT_EQ(RefusingSink::refusals, 0);
+    ASSERT_TRUE(runUntil([&] { return RefusingSink::freed() > freed; }, kTimeout));
+    EXPECT_EQ(RefusingSink::freedOutOfNull, 0);
+    EXPECT_EQ(log.count("when set to null again"), 0u) << log.text();
+}
+
+// One that stays out of null the second time too is kept, never freed
+// there (GStreamer would free elements its streaming threads still use),
+// said so once; the end of the program sets it to null once more.
+TEST_F(PlaybinAudioPlayerTest, APipelineThatStaysOutOfNullAgainIsKeptNotFreed) {
+    ASSERT_TRUE(RefusingSink::registered());
+    int freed = RefusingSink::freed();
+    auto player = preparedWithRefusingSink(server.url(kTonePath), 2);
+    ASSERT_TRUE(isReady(player));
+    testsupport::LogCapture log;
+    player->drop();
+    player.reset();
+    EXPECT_EQ(log.count("stayed PAUSED (FAILURE) when set to null again: kept, never freed out of null"), 1u)
         << log.text();
+    EXPECT_EQ(RefusingSink::freed(), freed);
+    EXPECT_TRUE(media::finishDroppedPlayers(kTimeout)) << log.text();
+    ASSERT_TRUE(runUntil([&] { return RefusingSink::freed() > freed; }, kTimeout));
+    EXPECT_EQ(RefusingSink::freedOutOfNull, 0);
 }
 
 // At the program's end, a player let go of whose server never answers is

@@ -171,8 +171,13 @@ TEST_F(KRRadioPlayerLiveStreamTest, AStalledServerShowsTheWaitAndPlaysOnWhenItGo
 // no data, the player fails with a French sentence; the server restarted,
 // play plays again.
 TEST_F(KRRadioPlayerLiveStreamTest, AServerThatStaysStalledFailsOnceTheNetworkTimeOutPasses) {
-    setNetworkTimeout(1.5);
     playsFromTheStart();
+    // The short time-out is the playing player's only: the first play may
+    // take longer than that to get its data on a loaded machine.
+    auto playing =
+        std::dynamic_pointer_cast<media::PlaybinAudioPlayer>(KRAudioController::sharedInstance()->avPlayer());
+    ASSERT_TRUE(playing);
+    playing->setNetworkTimeout(1.5);
 
     icecast.pause();
     ASSERT_TRUE(reaches(KRRadioPlayerStatePreparing)) << "state " << controller->state() << " " << failureLine();
