@@ -7,6 +7,9 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -139,6 +142,40 @@ TEST(ScreensReadAloudRule, AControlIsNamedByItsTextsOnlyWhenItsNameIsThem) {
         {"a label", {element(0, "label", "Back")}, false},
     };
     for (const Case& c : cases) EXPECT_EQ(testsupport::isNamedByItsTexts(c.elements, 0), c.byItsTexts) << c.name;
+}
+
+// The accessibility bus a private session bus starts sees no display: the
+// one the test's process named last (the person's, or by then another
+// test's X server) is never told of it, so programs on that display never
+// take it for theirs. (Cases run one after another in one process, beside
+// others, met each other's accessibility bus that way.)
+TEST(ScreensReadAloudBus, ThePrivateAccessibilityBusSeesNoDisplay) {
+    const char* before = std::getenv("DISPLAY");
+    std::string kept = before ? before : "";
+    ::setenv("DISPLAY", ":4242", 1);
+    testsupport::PrivateSessionBus bus;
+    if (before)
+        ::setenv("DISPLAY", kept.c_str(), 1);
+    else
+        ::unsetenv("DISPLAY");
+    if (!bus.isRunning()) GTEST_SKIP() << bus.failure();
+    auto call = [&](const char* destination, const char* path, const char* method, const char* argument) {
+        std::vector<std::string> command{"gdbus",         "call", "--session", "--dest", destination,
+                                         "--object-path", path,   "--method",  method};
+        if (argument) command.push_back(argument);
+        return bus.run(command, 30);
+    };
+    if (!call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress", nullptr))
+        GTEST_SKIP() << "no accessibility bus launcher";
+    std::optional<std::string> pid = call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                          "org.freedesktop.DBus.GetConnectionUnixProcessID", "org.a11y.Bus");
+    ASSERT_TRUE(pid);
+    // "(uint32 1234,)"
+    std::string number = pid->substr(pid->find(' ') + 1);
+    std::ifstream file("/proc/" + std::to_string(std::atoi(number.c_str())) + "/environ");
+    std::string environment((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(environment.empty()) << *pid;
+    EXPECT_EQ(("\0" + environment).find(std::string("\0DISPLAY=", 9)), std::string::npos);
 }
 
 class ScreensReadAloud : public testing::TestWithParam<ReadScreen> {};
