@@ -1,7 +1,9 @@
 #include "tests/apps/AppByKeys.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "tests/support/RunLoopDrivers.h"
 
@@ -17,7 +19,15 @@ double secondsNow() {
 
 }  // namespace
 
-AppByKeys::AppByKeys() = default;
+AppByKeys::AppByKeys() : started_(secondsNow()) {}
+
+void AppByKeys::note(const std::string& line) {
+    // Each line with the seconds since the walk began, so that a slow step
+    // shows in a failure's message.
+    char stamp[16];
+    std::snprintf(stamp, sizeof stamp, "%7.2f ", secondsNow() - started_);
+    journal_ += stamp + line + "\n";
+}
 
 AppByKeys::~AppByKeys() {
     // The reader first (it talks to the program), then the program, then
@@ -58,12 +68,13 @@ bool AppByKeys::start(const std::string& program, const std::string& windowClass
     std::optional<std::string> serving = server_->waitForLine("devserver: serving", 30);
     auto at = serving ? serving->rfind("http://") : std::string::npos;
     if (at == std::string::npos) {
-        journal_ += "the development server did not start: " + server_->output();
+        note("the development server did not start: " + server_->output());
         return false;
     }
     std::string base = serving->substr(at);
-    journal_ += "server " + base + "\n";
+    note("server " + base);
 
+    note("the program starts");
     program_ = std::make_unique<testsupport::AccessibleReader>(
         std::vector<std::string>{program},
         std::vector<std::pair<std::string, std::string>>{{"KESTREL_SITE_BASE_URL", base},
@@ -76,28 +87,40 @@ bool AppByKeys::start(const std::string& program, const std::string& windowClass
                                                          {"GST_REGISTRY", KESTREL_GST_REGISTRY},
                                                          {"KESTREL_AUDIO_SINK", "fakesink sync=true"}});
     if (!program_->failure().empty()) {
-        journal_ += program_->failure() + "\n";
+        note(program_->failure());
         return false;
     }
     // Its window, given the keyboard as a window manager gives it.
     std::string windows = xdotool({"search", "--sync", "--onlyvisible", "--classname", windowClass}).value_or("");
     window_ = windows.substr(0, windows.find('\n'));
     if (window_.empty()) {
-        journal_ += "no window of class " + windowClass + "\n";
+        note("no window of class " + windowClass);
         return false;
     }
+    note("window " + window_);
     xdotool({"windowfocus", "--sync", window_});
+    note("focused; the reader starts");
     reader_ = std::make_unique<testsupport::AccessibleReader>(program_->pid(),
                                                               std::vector<std::string>{"--follow", "--timeout", "30"});
     if (!reader_->waitForLine("{\"nodes\"", 60)) {
-        journal_ += "the reader did not read the program: " + reader_->output() + "\n";
+        note("the reader did not read the program: " + reader_->output());
         return false;
     }
-    return true;
+    note("the reader read the program");
+    // Its first screen takes keys (the start's loading screen takes none).
+    bool takesKeys = waitRead(
+        [](const std::vector<AccessibleElement>& elements) {
+            for (const AccessibleElement& element : elements)
+                if (element.has("focusable")) return true;
+            return false;
+        },
+        60);
+    note(takesKeys ? "a screen takes keys" : "no screen takes keys");
+    return takesKeys;
 }
 
 bool AppByKeys::press(const std::string& keys) {
-    journal_ += "keys " + keys + "\n";
+    note("keys " + keys);
     std::vector<std::string> arguments{"key", "--clearmodifiers", "--delay", "40"};
     std::size_t begin = 0;
     while (begin < keys.size()) {
@@ -110,14 +133,14 @@ bool AppByKeys::press(const std::string& keys) {
 }
 
 bool AppByKeys::type(const std::string& text) {
-    journal_ += "types " + text + "\n";
+    note("types " + text);
     return xdotool({"type", "--delay", "40", text}).has_value();
 }
 
 std::optional<std::string> AppByKeys::nextFocus(double timeout) {
     std::optional<std::string> line = reader_->waitForLine("focus ", timeout);
     if (!line) return std::nullopt;
-    journal_ += "  " + *line + "\n";
+    note("  " + *line);
     return line->substr(6);
 }
 
@@ -161,39 +184,57 @@ std::optional<bool> AppByKeys::nextToggle(const std::string& name, double timeou
         // "checked ROLE NAME 1|0"
         std::optional<std::string> line = reader_->waitForLine("checked ", left);
         if (!line) return std::nullopt;
-        journal_ += "  " + *line + "\n";
+        note("  " + *line);
         if (line->size() > 10 && focusNamed(line->substr(8, line->size() - 10), name)) return line->back() == '1';
     }
 }
 
 std::vector<AccessibleElement> AppByKeys::tree(bool settled) {
-    if (!reader_->send(settled ? "tree" : "peek")) return {};
+    std::vector<AccessibleElement> elements = read(settled ? "tree" : "peek");
+    if (settled) note("  tree read");
+    return elements;
+}
+
+std::vector<AccessibleElement> AppByKeys::read(const char* command) {
+    if (!reader_->send(command)) return {};
     std::optional<std::string> line = reader_->waitForLine("{\"nodes\"", 60);
     return line ? testsupport::parseAccessibleElements(*line) : std::vector<AccessibleElement>{};
 }
 
-bool AppByKeys::waitShown(const std::string& name, const std::string& role, bool shown, double timeout) {
-    bool found = testsupport::runUntil(
+bool AppByKeys::waitRead(const std::function<bool(const std::vector<AccessibleElement>&)>& holds, double timeout) {
+    // Read now, then again each time the program tells a change.
+    const char* command = "peek";
+    return testsupport::runUntil(
         [&] {
+            std::vector<AccessibleElement> elements = read(command);
+            command = "next";
+            return holds(elements);
+        },
+        timeout);
+}
+
+bool AppByKeys::waitShown(const std::string& name, const std::string& role, bool shown, double timeout) {
+    bool found = waitRead(
+        [&](const std::vector<AccessibleElement>& elements) {
             bool there = false;
-            for (const AccessibleElement& element : tree(false))
+            for (const AccessibleElement& element : elements)
                 there = there || (element.name == name && (role.empty() || element.role == role));
             return there == shown;
         },
         timeout);
-    journal_ += std::string(found ? "  " : "  NOT ") + (shown ? "shown " : "gone ") + role + " " + name + "\n";
+    note(std::string(found ? "  " : "  NOT ") + (shown ? "shown " : "gone ") + role + " " + name);
     return found;
 }
 
 bool AppByKeys::waitShownHolding(const std::string& part, double timeout) {
-    bool found = testsupport::runUntil(
-        [&] {
-            for (const AccessibleElement& element : tree(false))
+    bool found = waitRead(
+        [&](const std::vector<AccessibleElement>& elements) {
+            for (const AccessibleElement& element : elements)
                 if (element.name.find(part) != std::string::npos) return true;
             return false;
         },
         timeout);
-    journal_ += std::string(found ? "  " : "  NOT ") + "shown holding " + part + "\n";
+    note(std::string(found ? "  " : "  NOT ") + "shown holding " + part);
     return found;
 }
 
@@ -211,7 +252,7 @@ bool AppByKeys::waitLog(const std::string& text, double timeout) {
 bool AppByKeys::quit() {
     press("ctrl+q");
     bool ended = program_->waitForExit(30);
-    journal_ += ended ? "ended with 0\n" : "did not end with 0\n";
+    note(ended ? "ended with 0" : "did not end with 0");
     return ended;
 }
 

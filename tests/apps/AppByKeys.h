@@ -14,6 +14,7 @@
 //   EXPECT_EQ(app.nextToggle("Lecture"), true) << app.report();
 //   EXPECT_TRUE(app.quit()) << app.report();
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,6 +76,11 @@ public:
 
 private:
     std::optional<std::string> xdotool(const std::vector<std::string>& arguments);
+    void note(const std::string& line);
+    // The reader's answer to `command` ("tree", "peek" or "next").
+    std::vector<testsupport::AccessibleElement> read(const char* command);
+    // Reads the tree until `holds` it, at each change the program tells.
+    bool waitRead(const std::function<bool(const std::vector<testsupport::AccessibleElement>&)>& holds, double timeout);
 
     testsupport::PrivateXServer x_;
     testsupport::PrivateSessionBus bus_;
@@ -84,6 +90,7 @@ private:
     std::string window_;
     std::string journal_;
     std::size_t logTaken_ = 0;
+    double started_ = 0;
 };
 
 // Faults of a tree a person hears: a control with no name, a name in

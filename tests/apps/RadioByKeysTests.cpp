@@ -83,6 +83,8 @@ TEST_F(RadioByKeys, SearchesTheNews) {
     ASSERT_TRUE(app.waitFocus("Connectez-vous à Kestrel Radio")) << app.report();
     ASSERT_TRUE(app.press("shift+Tab"));
     ASSERT_TRUE(app.waitShown("Tapez quelques mots pour rechercher des articles", "label")) << app.report();
+    // The words go to the field once it has the keys.
+    ASSERT_TRUE(app.waitFocus("Rechercher")) << app.report();
     ASSERT_TRUE(app.type("festival"));
     ASSERT_TRUE(app.press("Return"));
     ASSERT_TRUE(app.waitShownHolding("festival d'été")) << app.report();

@@ -11,6 +11,7 @@
 #include "libs/pipeline/merge/RUDBasicMergerWorker.h"
 #include "libs/pipeline/merge/RUDManagedObjectCache.h"
 #include "platform/core/threads/DispatchQueue.h"
+#include "platform/core/threads/MainAwaitedWork.h"
 #include "platform/store/AttributeDescription.h"
 #include "platform/store/EntityDescription.h"
 #include "platform/store/RelationshipDescription.h"
@@ -381,7 +382,9 @@ void RUDUnchangedRecords::find(const core::Array& records, const std::vector<Key
         };
         auto meeting = std::make_shared<Meeting>();
         std::size_t mainUnchanged = 0;
-        parent.performBlock([&, meeting] {
+        // The parent's queue is the main queue; its half is awaited work,
+        // which the program's end runs too (this thread waits for it).
+        core::postMainAwaitedWork([&, meeting] {
             comparer.deactivateChangedEntities();
             meeting->entered.count_down();
             mainUnchanged = compareRange(first, middle, touched_, spans_, 0, ownProperties);

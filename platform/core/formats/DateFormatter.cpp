@@ -10,6 +10,7 @@
 
 #include "platform/core/diagnostics/Assert.h"
 #include "platform/core/files/Bundle.h"
+#include "platform/core/formats/FixedDatePattern.h"
 
 namespace core {
 
@@ -90,42 +91,57 @@ std::string dateAtTimeGlue(const std::string& locale) {
 
 }  // namespace
 
+// UTC under the names that need no look-up.
+bool isUTCName(std::string_view zone) {
+    return zone == "UTC" || zone == "GMT" || zone == "Etc/UTC" || zone == "Etc/GMT";
+}
+
 struct DateFormatter::Impl {
     // ICU does not promise that one formatter may be used from two threads at
     // once, and the shared formatters of the forms and mappers serve the map
     // queue and the main thread alike, so calls are serialised here; an
     // uncontended lock costs little next to a format or a parse.
     std::mutex mutex;
+    // Made at the first call that needs ICU: a formatter that only reads
+    // fixed-width dates (`fixed`) never loads ICU's calendars.
     UDateFormat* format = nullptr;
+    std::optional<FixedDatePattern> fixed;
     ~Impl() {
         if (format) udat_close(format);
+    }
+    // ICU's formatter, made at its first use; the caller holds the mutex.
+    UDateFormat* icu(const std::string& pattern, const std::string& locale, const std::string& timeZone) {
+        if (format) return format;
+        std::u16string zone = toUTF16(timeZone);
+        std::u16string icuPattern = toUTF16(pattern);
+        UErrorCode status = U_ZERO_ERROR;
+        format = udat_open(UDAT_PATTERN, UDAT_PATTERN, locale.c_str(),
+                           zone.empty() ? nullptr : reinterpret_cast<const UChar*>(zone.data()),
+                           zone.empty() ? 0 : static_cast<int32_t>(zone.size()),
+                           reinterpret_cast<const UChar*>(icuPattern.data()), static_cast<int32_t>(icuPattern.size()),
+                           &status);
+        CORE_ASSERT(U_SUCCESS(status) && format, "cannot create a date formatter for \"%s\": %s", pattern.c_str(),
+                    u_errorName(status));
+        // Strict reading: no rolling of 31 February into March, no guessing.
+        udat_setLenient(format, false);
+        return format;
     }
 };
 
 DateFormatter::DateFormatter(std::string_view pattern, std::string_view localeIdentifier, std::string_view timeZoneName)
     : impl_(std::make_unique<Impl>()), pattern_(pattern), locale_(localeIdentifier), timeZone_(timeZoneName) {
     if (locale_.empty()) locale_ = currentLocaleIdentifier();
-    std::u16string zone = toUTF16(timeZone_);
-    if (!zone.empty()) {
+    if (!timeZone_.empty() && !isUTCName(timeZone_)) {
         // ICU silently falls back to GMT for a name it does not know; a
         // misspelt zone would shift every date, so refuse it outright.
+        std::u16string zone = toUTF16(timeZone_);
         UChar canonical[128];
         UErrorCode status = U_ZERO_ERROR;
         ucal_getCanonicalTimeZoneID(reinterpret_cast<const UChar*>(zone.data()), static_cast<int32_t>(zone.size()),
                                     canonical, 128, nullptr, &status);
-        CORE_ASSERT(U_SUCCESS(status), "unknown time zone \"%s\"", timeZone_.c_str());
+        CORE_ASSERT(U_SUCCESS(status) && !zone.empty(), "unknown time zone \"%s\"", timeZone_.c_str());
     }
-    std::u16string icuPattern = toUTF16(pattern_);
-    UErrorCode status = U_ZERO_ERROR;
-    impl_->format =
-        udat_open(UDAT_PATTERN, UDAT_PATTERN, locale_.c_str(),
-                  zone.empty() ? nullptr : reinterpret_cast<const UChar*>(zone.data()),
-                  zone.empty() ? 0 : static_cast<int32_t>(zone.size()),
-                  reinterpret_cast<const UChar*>(icuPattern.data()), static_cast<int32_t>(icuPattern.size()), &status);
-    CORE_ASSERT(U_SUCCESS(status) && impl_->format, "cannot create a date formatter for \"%s\": %s", pattern_.c_str(),
-                u_errorName(status));
-    // Strict reading: no rolling of 31 February into March, no guessing.
-    udat_setLenient(impl_->format, false);
+    impl_->fixed = FixedDatePattern::make(pattern_, locale_, timeZone_);
 }
 
 DateFormatter DateFormatter::withStyles(DateStyle dateStyle, DateStyle timeStyle, std::string_view localeIdentifier,
@@ -151,11 +167,11 @@ std::string DateFormatter::string(Date date) const {
     UErrorCode status = U_ZERO_ERROR;
     UDate millis = std::floor(date.secondsSince1970 * 1000.0);
     std::lock_guard lock(impl_->mutex);
-    int32_t length = udat_format(impl_->format, millis, buffer, 256, nullptr, &status);
+    int32_t length = udat_format(impl_->icu(pattern_, locale_, timeZone_), millis, buffer, 256, nullptr, &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
         std::u16string big(static_cast<std::size_t>(length) + 1, u'\0');
         status = U_ZERO_ERROR;
-        length = udat_format(impl_->format, millis, reinterpret_cast<UChar*>(big.data()),
+        length = udat_format(impl_->icu(pattern_, locale_, timeZone_), millis, reinterpret_cast<UChar*>(big.data()),
                              static_cast<int32_t>(big.size()), nullptr, &status);
         return U_SUCCESS(status) ? toUTF8(reinterpret_cast<const UChar*>(big.data()), length) : std::string();
     }
@@ -163,13 +179,15 @@ std::string DateFormatter::string(Date date) const {
 }
 
 std::optional<Date> DateFormatter::date(std::string_view text) const {
+    if (impl_->fixed)
+        if (auto read = impl_->fixed->read(text)) return read;
     bool ok = false;
     std::u16string units = toUTF16(text, &ok);
     if (!ok || units.empty()) return std::nullopt;
     int32_t position = 0;
     UErrorCode status = U_ZERO_ERROR;
     std::lock_guard lock(impl_->mutex);
-    UDate millis = udat_parse(impl_->format, reinterpret_cast<const UChar*>(units.data()),
+    UDate millis = udat_parse(impl_->icu(pattern_, locale_, timeZone_), reinterpret_cast<const UChar*>(units.data()),
                               static_cast<int32_t>(units.size()), &position, &status);
     // A match of only the beginning ("2015-06-01 12:30:00 garbage") is no date.
     if (U_FAILURE(status) || position != static_cast<int32_t>(units.size())) return std::nullopt;

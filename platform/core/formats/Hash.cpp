@@ -1,25 +1,31 @@
 #include "platform/core/formats/Hash.h"
 
-#include <openssl/evp.h>
+#include <glib.h>
 #include <uuid/uuid.h>
+
+#include <algorithm>
 
 #include "platform/core/diagnostics/Assert.h"
 
 namespace core {
 
 std::string sha1Hex(std::string_view bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    // EVP_Digest only fails when the library cannot allocate its context; a
-    // wrong digest would silently name cache files wrongly, so stop instead.
-    int ok = EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha1(), nullptr);
-    CORE_ASSERT(ok == 1 && length == 20, "SHA-1 digest failed");
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out(length * 2, '\0');
-    for (unsigned int i = 0; i < length; ++i) {
-        out[2 * i] = kHex[digest[i] >> 4];
-        out[2 * i + 1] = kHex[digest[i] & 0x0f];
+    // GLib's digest, not a cryptographic library's: the names it gives need
+    // no more, and a program that only names cache files with it does not
+    // load and start a whole provider of algorithms (about 3 MB resident).
+    GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA1);
+    CORE_ASSERT(checksum != nullptr, "SHA-1 digest failed");
+    // GLib takes a signed length: a text past its range is fed in parts.
+    const auto* data = reinterpret_cast<const guchar*>(bytes.data());
+    for (std::size_t left = bytes.size(); left > 0;) {
+        std::size_t part = std::min<std::size_t>(left, 1u << 30);
+        g_checksum_update(checksum, data, static_cast<gssize>(part));
+        data += part;
+        left -= part;
     }
+    std::string out = g_checksum_get_string(checksum);  // lowercase hex
+    g_checksum_free(checksum);
+    CORE_ASSERT(out.size() == 40, "SHA-1 digest failed");
     return out;
 }
 

@@ -1521,8 +1521,7 @@ TEST_P(WindowPageHalfTest, AnArticleKeptInPlaceStaysWhateverItsRefreshEndsIn) {
 // read on, or, where the web engine ends all the same (WebKit asks nothing
 // about that redirect), its web view tells the delegate the page is lost,
 // in a French sentence, and the same page read again with its frames kept
-// out shows its text without the engine ending again. Where the process
-// ends after a page showed, the page given again shows.
+// out shows its text without the engine ending again.
 TEST_P(WindowPageHalfTest, AFramesRedirectToAFileLeavesTheArticleReadable) {
     if (rerunsOnItsXServer()) return;
     testsupport::FixtureServer server;
@@ -1531,8 +1530,7 @@ TEST_P(WindowPageHalfTest, AFramesRedirectToAFileLeavesTheArticleReadable) {
     const std::string article = "<html><body><p>article</p></body></html>";
     const std::string framed = "<html><body><p>article</p><iframe src='/jump'></iframe></body></html>";
     const std::string lost = "lost La page web s\u2019est arr\u00eat\u00e9e.";
-    // The first half: a page kept in place; the last: one that is not,
-    // then a process that ends after its page showed.
+    // The first half: a page kept in place; the last: one that is not.
     const bool kept = !isLastHalf();
     {
         SCOPED_TRACE(kept ? "a page kept in place" : "a page not kept in place");
@@ -1573,11 +1571,15 @@ TEST_P(WindowPageHalfTest, AFramesRedirectToAFileLeavesTheArticleReadable) {
         EXPECT_EQ(shownText(*web), "article");
         web->removeFromSuperview();
     }
+}
 
-    if (!isLastHalf()) return;
-
-    // The process ends after the page showed: the delegate hears it once,
-    // and the page given again shows.
+// The web process ends after the page showed: the delegate hears it once,
+// in a French sentence, and the page given again shows.
+TEST_F(WindowPageTest, AWebProcessEndingAfterThePageShowedLosesItOnceAndThePageShowsAgain) {
+    if (rerunsOnItsXServer()) return;
+    testsupport::FixtureServer server;
+    if (!windowWithTheEngine()) return;
+    const std::string article = "<html><body><p>article</p></body></html>";
     auto delegate = std::make_shared<ArticleLikeDelegate>();
     auto web = openPageAt(server.url("/article"), article, delegate, true);
     ASSERT_TRUE(webPageLoaded(*delegate)) << testing::PrintToString(delegate->calls);

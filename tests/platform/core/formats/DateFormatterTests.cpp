@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/core/formats/DateFormatter.h"
 #include "tests/platform/core/ScopedEnvironment.h"
@@ -115,6 +119,83 @@ TEST(DateFormatterTest, HTTPDates) {
     std::thread([&] { fromThread = core::parseHTTPDate("Thu, 01 Jan 1970 00:01:00 GMT"); }).join();
     EXPECT_EQ(fromThread, Date{60});
 }
+
+// Fixed-width dates are read without ICU; each reading must be ICU's own.
+// The reference pattern says the same with a field of another width, which
+// ICU reads. Texts: clock changes (a skipped and a repeated hour), the
+// ends of months and years, a wrong weekday, texts that do not match.
+struct AgreementCase {
+    const char* name;
+    const char* fixed;
+    const char* reference;
+    const char* locale;
+    const char* timeZone;
+    std::vector<const char*> texts;
+};
+
+void PrintTo(const AgreementCase& c, std::ostream* os) { *os << c.name; }
+
+class DateFormatterAgreementTest : public testing::TestWithParam<AgreementCase> {};
+
+void expectAgreement(const AgreementCase& c) {
+    DateFormatter fixed(c.fixed, c.locale, c.timeZone), reference(c.reference, c.locale, c.timeZone);
+    for (const char* text : c.texts) {
+        auto read = fixed.date(text), expected = reference.date(text);
+        EXPECT_EQ(read.has_value(), expected.has_value()) << text;
+        if (read && expected) {
+            EXPECT_DOUBLE_EQ(read->secondsSince1970, expected->secondsSince1970) << text;
+        }
+    }
+}
+
+TEST_P(DateFormatterAgreementTest, ReadsAsICUDoes) {
+    const AgreementCase& c = GetParam();
+    if (*c.timeZone) {
+        expectAgreement(c);
+        return;
+    }
+    // The device's zone, set before anything in the process asks for it.
+    EXPECT_EXIT(
+        {
+            ::setenv("TZ", "Europe/Paris", 1);
+            ::tzset();
+            expectAgreement(c);
+            std::exit(testing::Test::HasFailure() ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readings, DateFormatterAgreementTest,
+    testing::Values(
+        AgreementCase{"DeviceZone",
+                      "yyyy-MM-dd HH:mm:ss",
+                      "y-MM-dd HH:mm:ss",
+                      "fr",
+                      "",
+                      {"2015-06-01 14:30:00", "2015-01-15 13:00:00", "2015-03-29 01:59:59",  "2015-03-29 02:30:00",
+                       "2015-03-29 03:00:00", "2015-10-25 01:59:59", "2015-10-25 02:30:00",  "2015-10-25 03:00:00",
+                       "2016-02-29 12:00:00", "2015-02-29 12:00:00", "1999-12-31 23:59:59",  "2000-01-01 00:00:00",
+                       "1970-01-01 00:00:00", "1583-01-01 00:00:00", "1200-06-01 00:00:00",  "2015-06-01 24:00:00",
+                       "2015-06-01 12:60:00", "2015-06-01 12:30:60", "2015-13-01 12:00:00",  "2015-06-00 12:00:00",
+                       "2015-06-01T12:30:00", "2015-6-01 12:30:00",  "2015-06-01 12:30:00 ", "20150601 12:30:00"}},
+        AgreementCase{"MillisecondsUTC",
+                      "yyyy'-'MM'-'dd'T'HH':'mm':'ss'.'SSS'Z'",
+                      "y'-'MM'-'dd'T'HH':'mm':'ss'.'SSS'Z'",
+                      "en_US_POSIX",
+                      "UTC",
+                      {"2015-06-01T12:30:00.125Z", "2015-06-01T12:30:00.999Z", "2015-06-01T12:30:00.001Z",
+                       "1969-12-31T23:59:59.500Z", "2015-06-01T12:30:00.12Z", "2015-06-01T12:30:00.125"}},
+        AgreementCase{
+            "EnglishNamesGMT",
+            "EEE',' dd MMM yyyy HH':'mm':'ss 'GMT'",
+            "E',' dd MMM y HH':'mm':'ss 'GMT'",
+            "en",
+            "GMT",
+            {"Sun, 06 Nov 1994 08:49:37 GMT", "Mon, 06 Nov 1994 08:49:37 GMT", "Thu, 01 Jan 1970 00:01:00 GMT",
+             "Wed, 31 Dec 2025 23:59:59 GMT", "Sun, 06 nov 1994 08:49:37 GMT", "Sun, 06 Nov 1994 08:49:37 UTC",
+             "Sunday, 06 Nov 1994 08:49:37 GMT", "Sun, 31 Sep 2015 08:49:37 GMT"}}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(DateFormatterDeathTest, UnknownTimeZoneAsserts) {
     EXPECT_DEATH(DateFormatter("HH:mm", "en_US_POSIX", "Europe/Atlantis"), "unknown time zone");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <latch>
 #include <chrono>
 #include <mutex>
 #include <stdexcept>
@@ -13,6 +14,7 @@
 #include "platform/core/formats/Date.h"
 #include "platform/core/formats/Hash.h"
 #include "platform/core/threads/DispatchQueue.h"
+#include "platform/core/threads/MainAwaitedWork.h"
 #include "platform/core/threads/RunLoop.h"
 #include "tests/support/RunLoopDrivers.h"
 
@@ -298,13 +300,37 @@ TEST(DispatchQueueDeathTest, HandingBackSynchronouslyToAMainThreadThatWaitsIsAnA
         "sync onto the main queue from work of \"core.tests.handback\", for which the main thread waits");
 }
 
+// Work on a queue shares its task with the main thread: it posts the main
+// thread's part (postMainAwaitedWork) and waits for it to begin. A program that
+// ends meanwhile runs that part within its stop, as it serves a sync's
+// work, so the stop ends at once rather than at its limit with the thread
+// still waiting (a plain async is never run there).
+TEST(DispatchQueueEndTest, TheProgramsEndRunsTheMainThreadsPartOfWorkSharedWithAQueue) {
+    EXPECT_EXIT(
+        {
+            core::DispatchQueue queue("test.shared");
+            std::atomic<bool> posted{false};
+            std::atomic<bool> finished{false};
+            queue.async([&] {
+                auto begun = std::make_shared<std::latch>(1);
+                core::postMainAwaitedWork([begun] { begun->count_down(); });
+                posted = true;
+                begun->wait();
+                finished = true;
+            });
+            while (!posted) std::this_thread::yield();
+            bool ended = core::DispatchQueue::stopAll(20);
+            std::exit(ended && finished ? 0 : 2);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 // A program that ends while a queue's work is under way. The work hashes
-// (OpenSSL, whose exit handler frees the locks hashing takes) across the
-// stop and waits there for the main thread; work queued behind it and work
-// sent once the stop began are dropped. The stop finishes the work, serves
-// its wait and joins the thread before exit() runs the handlers: the
-// child ends with the work done, and nothing else ran. Without the stop the
-// child dies in the worker as exit() tears OpenSSL down.
+// across the stop and waits there for the main thread; work queued behind
+// it and work sent once the stop began are dropped. The stop finishes the
+// work, serves its wait and joins the thread before exit() runs the
+// handlers: the child ends with the work done, and nothing else ran.
+// Without the wait the child ends before the work is done.
 TEST(DispatchQueueEndTest, TheProgramsEndWaitsForTheWorkUnderWayAndDropsTheRest) {
     EXPECT_EXIT(
         {
