@@ -188,6 +188,8 @@ struct AccessibleTree::Native {
     std::vector<std::unique_ptr<Node>> roots;
     guint idle = 0;
     bool allocationChanged = false;
+    // GTK's focus went with a node that is no longer an element.
+    bool focusWentWithANode = false;
     int count = 0;
     core::NotificationCenter::Token treeChanged;
     core::NotificationCenter::Token focusChanged;
@@ -301,20 +303,23 @@ struct AccessibleTree::Native {
             previous = node->widget;
             kept.push_back(std::move(node));
         }
-        // An element going away that has GTK's focus gives it up to nothing
-        // first: GTK would otherwise move it on its next frame to the first
-        // element it meets, which the toolkit's focus is not on (a reader
-        // would hear it, and the keys would act elsewhere); followFocus puts
-        // it where the toolkit's focus is once the tree is in step.
-        if (GtkRoot* root = gtk_widget_get_root(layer))
-            if (GtkWidget* focus = gtk_root_get_focus(root))
-                for (const auto& old : nodes)
-                    if (old && old->widget && (old->widget == focus || gtk_widget_is_ancestor(focus, old->widget))) {
-                        gtk_root_set_focus(root, nullptr);
-                        break;
-                    }
+        // A node that goes while it holds GTK's focus lets go of it first:
+        // GTK would give it to another element of its own choosing (one a
+        // tap may not reach), which a reader would hear.
+        for (const auto& old : nodes)
+            if (old && holdsFocus(old->widget)) {
+                gtk_root_set_focus(gtk_widget_get_root(layer), nullptr);
+                focusWentWithANode = true;
+            }
         nodes.clear();  // what is no longer an element goes (its widget unparented)
         nodes = std::move(kept);
+    }
+
+    // Whether GTK's focus is on `widget` or inside it.
+    bool holdsFocus(GtkWidget* widget) const {
+        GtkRoot* root = gtk_widget_get_root(layer);
+        GtkWidget* focus = root ? gtk_root_get_focus(root) : nullptr;
+        return focus != nullptr && (focus == widget || gtk_widget_is_ancestor(focus, widget));
     }
 
     // The widget of the focused element, or null.
@@ -347,13 +352,13 @@ struct AccessibleTree::Native {
         if (const Node* node = wanted ? nodeOf(wanted, roots) : nullptr;
             node && node->role == AccessibilityRole::WebDocument)
             return;
-        // With none, GTK's focus is on nothing (the window takes the keys):
-        // no element a reader would hear, not even the bare drawing.
         if (wanted) {
             if (current != wanted) gtk_widget_grab_focus(wanted);
-        } else if (current != nullptr && current != area && gtk_widget_is_ancestor(current, layer)) {
-            gtk_root_set_focus(root, nullptr);
+        } else if ((current != nullptr && current != area && gtk_widget_is_ancestor(current, layer)) ||
+                   (current == nullptr && focusWentWithANode)) {
+            gtk_widget_grab_focus(area);
         }
+        focusWentWithANode = false;
     }
 
     void sync() {
@@ -392,6 +397,11 @@ AccessibleTree::AccessibleTree(void* overlay, std::function<Window*()> shownWind
     gtk_accessible_update_property(GTK_ACCESSIBLE(native_->layer), GTK_ACCESSIBLE_PROPERTY_LABEL, "Contenu", -1);
     // The overlay holds the drawing, this layer and the web pages: the screen.
     gtk_accessible_update_property(GTK_ACCESSIBLE(overlay), GTK_ACCESSIBLE_PROPERTY_LABEL, "\u00c9cran", -1);
+    // The drawing holds GTK's focus while no control has the toolkit's (a
+    // menu slid away with the keyboard on it): a reader then hears the
+    // screen, never the type's name GTK makes up for a nameless widget.
+    if (GtkWidget* area = gtk_overlay_get_child(GTK_OVERLAY(overlay)))
+        gtk_accessible_update_property(GTK_ACCESSIBLE(area), GTK_ACCESSIBLE_PROPERTY_LABEL, "\u00c9cran", -1);
     gtk_overlay_add_overlay(GTK_OVERLAY(overlay), native_->layer);
     native_->treeChanged = core::NotificationCenter::defaultCenter().addObserver(
         AccessibilityTreeDidChangeNotification, nullptr, [this](const core::Notification&) { syncSoon(); });

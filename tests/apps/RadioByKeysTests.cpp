@@ -4,6 +4,11 @@
 // whole once (no control without a name, no English name).
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "tests/apps/AppByKeys.h"
 
 namespace {
@@ -20,9 +25,12 @@ protected:
         EXPECT_EQ(appwalk::accessibleFaults(tree), "") << screen << "\n" << appwalk::describeAccessible(tree);
     }
     // F10 opens the menu with the keys on its first control; the arrow
-    // goes through its rows to `row`, Return opens it.
+    // goes through its rows to `row`, Return opens it. The menu slides
+    // away with the keyboard, which the reader hears go to the screen:
+    // the next key's focus is the next one read.
     bool openFromTheMenu(const std::string& row, const std::string& arrow = "Down") {
-        return app.press("F10") && app.waitFocus("Connectez-vous") && app.tabTo(row, 16, arrow) && app.press("Return");
+        return app.press("F10") && app.waitFocus("Connectez-vous") && app.tabTo(row, 16, arrow) &&
+               app.press("Return") && app.waitFocus("Écran");
     }
     // From the menu's first thema, the article at the top of its list
     // (once the list shows it), opened by Return, its bar's comments
@@ -151,6 +159,88 @@ TEST_F(RadioByKeys, OpensTheVideosAndPressesPlay) {
     ASSERT_TRUE(app.tabTo("Lire la vidéo", 6)) << app.report();
     ASSERT_TRUE(app.press("Return"));
     EXPECT_TRUE(app.tabTo("Menu", 8)) << app.report();
+    EXPECT_TRUE(app.quit()) << app.report();
+}
+
+// The podcast's player, its episode of a minute playing: each test opens
+// it, then plays, pauses, seeks and leaves it by the keys.
+class RadioPodcastByKeys : public RadioByKeys {
+protected:
+    // The show "Night Glide" from the menu (its row seven down), the
+    // episode of a minute at the top of its list (four stops on), opened by
+    // Return; it plays by itself. The keys go at once, each row and stop
+    // read by the reader as it passes.
+    bool openTheLongEpisode() {
+        return app.press("F10") && app.waitFocus("Connectez-vous") && app.press("Down Down Down Down Down Down Down") &&
+               app.waitFocus("Night Glide") && app.press("Return") && app.waitFocus("Écran") &&
+               app.press("Tab Tab Tab Tab") && app.waitFocus("ÉPISODE 2") && app.press("Return") &&
+               until("playing", [](int at, bool paused) { return at >= 1 && !paused; });
+    }
+    // Reads the tree until it `holds`; false (a failure, with the tree)
+    // when it never does.
+    bool readUntil(const std::string& what,
+                   const std::function<bool(const std::vector<testsupport::AccessibleElement>&)>& holds) {
+        std::vector<testsupport::AccessibleElement> tree;
+        if (testsupport::runUntil([&] { return holds(tree = app.tree(false)); }, 30)) return true;
+        ADD_FAILURE() << "never shown: " << what << "\n" << appwalk::describeAccessible(tree);
+        return false;
+    }
+    // Reads the player until its elapsed time (in seconds) and whether it
+    // is paused (its play button can be pressed) `hold`; the time then.
+    std::optional<int> until(const std::string& what, const std::function<bool(int, bool)>& hold) {
+        std::optional<int> elapsed;
+        bool held = readUntil(what, [&](const std::vector<testsupport::AccessibleElement>& tree) {
+            elapsed.reset();
+            bool paused = false;
+            for (const testsupport::AccessibleElement& e : tree) {
+                // "00:42", beside the remaining "-00:18".
+                const std::string& t = e.name;
+                auto digit = [&](std::size_t i) { return t[i] >= '0' && t[i] <= '9'; };
+                if (e.role == "label" && t.size() == 5 && t[2] == ':' && digit(0) && digit(1) && digit(3) && digit(4))
+                    elapsed = ((t[0] - '0') * 10 + (t[1] - '0')) * 60 + (t[3] - '0') * 10 + (t[4] - '0');
+                paused = paused || (e.role == "push button" && e.name == "Lecture" && e.has("sensitive"));
+            }
+            return elapsed && hold(*elapsed, paused);
+        });
+        return held ? elapsed : std::nullopt;
+    }
+};
+
+// Space pauses the episode and plays it on; Escape stops it and goes back
+// to the show's list.
+TEST_F(RadioPodcastByKeys, PlaysAndPausesAnEpisodeThenGoesBack) {
+    ASSERT_TRUE(openTheLongEpisode()) << app.report();
+    ASSERT_TRUE(app.press("space"));
+    std::optional<int> stood = until("paused", [](int, bool paused) { return paused; });
+    ASSERT_TRUE(stood) << app.report();
+    ASSERT_TRUE(app.press("space"));
+    ASSERT_TRUE(until("playing on", [&](int at, bool paused) { return at > *stood && !paused; })) << app.report();
+    ASSERT_TRUE(app.press("Escape"));
+    EXPECT_TRUE(readUntil("the show's list", [](const std::vector<testsupport::AccessibleElement>& tree) {
+        bool list = false, player = false;
+        for (const testsupport::AccessibleElement& e : tree) {
+            list = list || (e.role == "list item" && e.name.find("ÉPISODE 2") != std::string::npos);
+            player = player || (e.role == "push button" && e.name == "Arrêt");
+        }
+        return list && !player;
+    })) << app.report();
+    EXPECT_TRUE(app.quit()) << app.report();
+}
+
+// Paused, the player read whole (it has no volume to change); Right seeks
+// 10 s on and plays on from there, Left seeks 10 s back (the time only
+// grows as it plays: less than it showed is a seek back).
+TEST_F(RadioPodcastByKeys, SeeksAnEpisodeByTheArrows) {
+    ASSERT_TRUE(openTheLongEpisode()) << app.report();
+    ASSERT_TRUE(app.press("space"));
+    std::optional<int> stood = until("paused", [](int, bool paused) { return paused; });
+    ASSERT_TRUE(stood) << app.report();
+    expectReadWell("the podcast's player");
+    ASSERT_TRUE(app.press("Right"));
+    std::optional<int> on = until("10 s on", [&](int at, bool) { return at >= *stood + 9; });
+    ASSERT_TRUE(on) << app.report();
+    ASSERT_TRUE(app.press("Left"));
+    EXPECT_TRUE(until("10 s back", [&](int at, bool) { return at < *on - 3; })) << app.report();
     EXPECT_TRUE(app.quit()) << app.report();
 }
 

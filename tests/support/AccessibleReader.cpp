@@ -81,6 +81,33 @@ bool isControlRole(std::string_view role) {
     return false;
 }
 
+namespace {
+
+// The texts under elements[index] (its descendants end where the depth
+// comes back to its own), joined by ", ".
+std::string textsUnder(const std::vector<AccessibleElement>& elements, std::size_t index) {
+    std::string texts;
+    int depth = elements[index].depth;
+    for (std::size_t i = index + 1; i < elements.size() && elements[i].depth > depth;) {
+        const AccessibleElement& e = elements[i];
+        std::size_t next = i + 1;
+        while (next < elements.size() && elements[next].depth > e.depth) ++next;
+        if (!isControlRole(e.role)) {
+            std::string text = (e.role == "label" || e.role == "heading") ? e.name : textsUnder(elements, i);
+            if (!text.empty()) texts += (texts.empty() ? "" : ", ") + text;
+        }
+        i = next;
+    }
+    return texts;
+}
+
+}  // namespace
+
+bool isNamedByItsTexts(const std::vector<AccessibleElement>& elements, std::size_t index) {
+    if (index >= elements.size() || !isControlRole(elements[index].role) || elements[index].name.empty()) return false;
+    return textsUnder(elements, index) == elements[index].name;
+}
+
 const char* accessibleReaderProgram() {
 #ifdef KESTREL_READ_ACCESSIBLE_PROGRAM
     return KESTREL_READ_ACCESSIBLE_PROGRAM;

@@ -50,6 +50,13 @@ bool isNamed(std::string_view name);
 // AT-SPI roles a person acts on (what must have a name).
 bool isControlRole(std::string_view role);
 
+// Whether elements[index], a control, is named by the texts it holds (a
+// view a tap opens that shows the track on air): its name is exactly the
+// names of the labels and headings under it, not inside a control of their
+// own, joined by ", ". Such a name is the data it shows, judged as those
+// texts are; a name the screen gave it is not theirs.
+bool isNamedByItsTexts(const std::vector<AccessibleElement>& elements, std::size_t index);
+
 // The path of the reader program, null when it was not built.
 const char* accessibleReaderProgram();
 

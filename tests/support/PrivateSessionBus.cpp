@@ -33,8 +33,19 @@ PrivateSessionBus::PrivateSessionBus() {
     GError* error = nullptr;
     gint status = 0;
     const gchar* argv[] = {"dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1", nullptr};
-    if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out, &err,
-                      &status, &error)) {
+    // The daemon and the services it starts (the accessibility bus's
+    // launcher among them) have no display: the launcher would write its
+    // address on the root window of whatever display the test's process
+    // names (the person's, or another test's X server by then), where
+    // every program on that display would look for its accessibility bus.
+    // Programs find it through this bus instead.
+    gchar** environment = g_get_environ();
+    environment = g_environ_unsetenv(environment, "DISPLAY");
+    environment = g_environ_unsetenv(environment, "WAYLAND_DISPLAY");
+    bool spawned = g_spawn_sync(nullptr, const_cast<gchar**>(argv), environment, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
+                                &out, &err, &status, &error);
+    g_strfreev(environment);
+    if (!spawned) {
         failure_ = std::string("no D-Bus daemon can start: ") + error->message;
         g_clear_error(&error);
         return;

@@ -3,7 +3,8 @@
 // for it (ended by the destructor), so that tests of the desktop's media
 // controls never touch the bus of the person running them. Commands such as
 // playerctl and gdbus are run against it while the main run loop turns, so
-// that a service of the test's process answers them.
+// that a service of the test's process answers them. The daemon and what it
+// starts see no display (the accessibility bus's launcher marks none).
 //
 //   testsupport::PrivateSessionBus bus;
 //   if (!bus.isRunning()) GTEST_SKIP() << bus.failure();

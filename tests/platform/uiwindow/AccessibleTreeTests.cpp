@@ -180,6 +180,39 @@ TEST_F(AccessibleTreeTest, AReaderReadsTheViewsPressesAButtonAndHearsTheFocusMov
     EXPECT_NE(reader.output().find("focus text Adresse e-mail"), std::string::npos) << reader.output();
 }
 
+// The keyboard on a button, then off it: let go (a menu slid away with the
+// keyboard on one of its rows), or on a button that no longer shows (a
+// screen pushed over it). GTK's focus goes to the drawing, and the reader
+// hears the screen by its French name: never a type's name GTK made up,
+// nor another control GTK chose on its own.
+class AccessibleTreeFocusGone : public AccessibleTreeTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(AccessibleTreeFocusGone, IsHeardAsTheScreen) {
+    const bool hidden = GetParam();
+    if (!windowOpened()) return;
+    auto button = place<ui::Button>(*controller->view(), {20, 70, 120, 40});
+    button->setNormalTitle("Envoyer");
+    place<ui::Button>(*controller->view(), {20, 120, 120, 40})->setNormalTitle("Annuler");
+    ASSERT_TRUE(windowShown());
+    host->present();
+    window->setFocusedView(button.get());
+
+    testsupport::AccessibleReader reader(getpid(), {"--wait-focus", "\u00c9cran"});
+    std::optional<std::string> line = reader.waitForLine("{\"nodes\"");
+    ASSERT_TRUE(line) << reader.output();
+    std::vector<testsupport::AccessibleElement> elements = testsupport::parseAccessibleElements(*line);
+    const testsupport::AccessibleElement* focused = named(elements, "Envoyer", "push button");
+    ASSERT_TRUE(focused && focused->has("focused")) << *line;
+    if (hidden)
+        button->setHidden(true);
+    else
+        window->setFocusedView(nullptr);
+    EXPECT_TRUE(reader.waitForExit()) << reader.output();
+    EXPECT_EQ(reader.output().find("focus push button Annuler"), std::string::npos) << reader.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(LetGoOrHidden, AccessibleTreeFocusGone, testing::Bool());
+
 // An alert over the screen: the reader reads the alert and its buttons,
 // nothing of what lies behind it.
 TEST_F(AccessibleTreeTest, AnAlertIsAllTheReaderReachesWhileItShows) {
@@ -201,37 +234,6 @@ TEST_F(AccessibleTreeTest, AnAlertIsAllTheReaderReachesWhileItShows) {
     ASSERT_NE(named(elements, "Fermer"), nullptr);
     EXPECT_EQ(named(elements, "Derrière"), nullptr);
     EXPECT_TRUE(reader.waitForExit()) << reader.output();
-}
-
-// The element the keys are on going away (a screen pushed over it) leaves
-// GTK's focus on nothing until the toolkit gives it: GTK never moves it by
-// itself to another element, which a reader would hear while the keys act
-// on none.
-TEST_F(AccessibleTreeTest, TheFocusedElementGoingAwayLeavesTheFocusOnNothing) {
-    if (!windowOpened()) return;
-    ui::View& view = *controller->view();
-    view.setBackgroundColor(gfx::Color::white());
-    place<ui::Button>(view, {20, 30, 120, 40})->setNormalTitle("Premier");
-    auto gone = place<ui::Button>(view, {20, 90, 120, 40});
-    gone->setNormalTitle("Envoyer");
-    auto next = place<ui::Button>(view, {20, 150, 120, 40});
-    next->setNormalTitle("Suivant");
-    ASSERT_TRUE(windowShown());
-    testsupport::AccessibleReader reader(getpid(), {"--follow", "--timeout", "30"});
-    ASSERT_TRUE(reader.waitForLine("{\"nodes\"")) << reader.output();
-    ASSERT_TRUE(window->setFocusedView(gone.get()));
-    ASSERT_TRUE(reader.waitForLine("focus push button Envoyer")) << reader.output();
-
-    gone->removeFromSuperview();
-    host->updateAccessibleTree();
-    // A frame after the tree changed: GTK settles its focus in it.
-    int frames = host->framesPresented();
-    view.setBackgroundColor(gfx::Color::black());
-    ASSERT_TRUE(testsupport::runUntil([&] { return host->framesPresented() > frames; }));
-    ASSERT_TRUE(window->setFocusedView(next.get()));
-    std::optional<std::string> heard = reader.waitForLine("focus ");
-    ASSERT_TRUE(heard) << reader.output();
-    EXPECT_EQ(*heard, "focus push button Suivant") << reader.output();
 }
 
 }  // namespace
