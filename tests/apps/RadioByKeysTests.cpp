@@ -32,11 +32,23 @@ protected:
         return app.press("F10") && app.waitFocus("Connectez-vous") && app.tabTo(row, 16, arrow) &&
                app.press("Return") && app.waitFocus("Écran");
     }
-    // From the menu's first thema, the article at the top of its list,
-    // opened by Return, its bar's comments button shown.
+    // From the menu's first thema, the article at the top of its list
+    // (once the list shows it), opened by Return, its bar's comments
+    // button shown.
     bool openTheArticleAtTheTop() {
-        return openFromTheMenu("À la une", "Up") && app.tabTo("Ouvrir l’article à la une", 6) && app.press("Return") &&
+        return openFromTheMenu("À la une", "Up") && app.waitShown("Ouvrir l’article à la une", "push button") &&
+               app.tabTo("Ouvrir l’article à la une", 6) && app.press("Return") &&
                app.waitShown("Commentaires", "push button");
+    }
+    // The login opened from the menu's header (read whole when `read`),
+    // her address and password typed, Return.
+    bool signIn(bool read = false) {
+        if (!app.press("F10") || !app.waitFocus("Connectez-vous à Kestrel Radio") || !app.press("Return") ||
+            !app.waitFocus("adresse e-mail"))
+            return false;
+        if (read) expectReadWell("the login");
+        return app.type("lea@example.org") && app.press("Tab") && app.waitFocus("Mot de passe") &&
+               app.type("brivo-dev-sample") && app.press("Return");
     }
     appwalk::AppByKeys app;
 };
@@ -68,19 +80,36 @@ TEST_F(RadioByKeys, OpensTheTrackHistoryFromTheMenu) {
 }
 
 // The login from the menu's header: the fields by Tab, the reader signed
-// in by Return; the menu's header then says her profile is there.
+// in by Return; her profile shows, read whole, and the menu's header,
+// opened by F10, says it is there.
 TEST_F(RadioByKeys, SignsInFromTheMenusHeader) {
+    ASSERT_TRUE(signIn(true)) << app.report();
+    ASSERT_TRUE(app.waitShown("PROFIL", "heading")) << app.report();
+    expectReadWell("the profile");
     ASSERT_TRUE(app.press("F10"));
-    ASSERT_TRUE(app.waitFocus("Connectez-vous à Kestrel Radio")) << app.report();
+    EXPECT_TRUE(app.waitFocus("Voir mon profil")) << app.report();
+    EXPECT_TRUE(app.quit()) << app.report();
+}
+
+// Signed in (the login and the profile are read by the walk above), then
+// out by the keys alone: the profile's settings button reached by Tab,
+// "Déconnexion", the notice closed by Return; the menu's header then
+// invites her to sign in again.
+TEST_F(RadioByKeys, SignsInThenOutFromTheProfile) {
+    ASSERT_TRUE(signIn()) << app.report();
+    ASSERT_TRUE(app.waitShown("PROFIL", "heading")) << app.report();
+    ASSERT_TRUE(app.tabTo("Réglages", 12)) << app.report();
     ASSERT_TRUE(app.press("Return"));
-    ASSERT_TRUE(app.waitFocus("adresse e-mail")) << app.report();
-    expectReadWell("the login");
-    ASSERT_TRUE(app.type("lea@example.org"));
-    ASSERT_TRUE(app.press("Tab"));
-    ASSERT_TRUE(app.waitFocus("Mot de passe")) << app.report();
-    ASSERT_TRUE(app.type("brivo-dev-sample"));
+    ASSERT_TRUE(app.waitShown("PARAMÈTRES", "heading")) << app.report();
+    expectReadWell("the settings");
+    ASSERT_TRUE(app.tabTo("Déconnexion", 12)) << app.report();
     ASSERT_TRUE(app.press("Return"));
-    ASSERT_TRUE(app.waitShown("Voir mon profil", "label")) << app.report();
+    ASSERT_TRUE(app.waitShown("Vous avez été déconnecté")) << app.report();
+    expectReadWell("the notice");
+    ASSERT_TRUE(app.press("Return"));
+    ASSERT_TRUE(app.waitShown("Vous avez été déconnecté", "", false)) << app.report();
+    ASSERT_TRUE(app.press("F10"));
+    EXPECT_TRUE(app.waitFocus("Connectez-vous à Kestrel Radio")) << app.report();
     EXPECT_TRUE(app.quit()) << app.report();
 }
 
@@ -110,10 +139,7 @@ TEST_F(RadioByKeys, ReadsTheArticleAtTheTop) {
 }
 
 // The article's comments by the bar's button, and Escape back to it.
-// Off: in a loaded whole-suite run (3 of 3) Return on the bar's
-// "Commentaires" opens nothing within 30 s, while the walk passes alone;
-// the cause is not found yet.
-TEST_F(RadioByKeys, DISABLED_OpensAnArticlesCommentsAndComesBack) {
+TEST_F(RadioByKeys, OpensAnArticlesCommentsAndComesBack) {
     ASSERT_TRUE(openTheArticleAtTheTop()) << app.report();
     ASSERT_TRUE(app.tabTo("Commentaires", 8)) << app.report();
     ASSERT_TRUE(app.press("Return"));

@@ -49,11 +49,27 @@ bool needsName(AccessibilityRole role) {
            role == AccessibilityRole::Group;
 }
 
+// Whether a view takes the touches in its bounds (so hides from them, and
+// from sight, what lies wholly behind it).
+bool takesTouches(const View& view) {
+    return !view.isHidden() && view.alpha() >= 0.01 && view.isUserInteractionEnabled();
+}
+
 struct Builder {
+    Window* window = nullptr;
     const View* focused = nullptr;
 
-    void visit(View& view, AccessibilityNode& parent, bool inRow) {
+    // `covers`: the places, in the window, of the views in front of this
+    // one that take the touches there (a panel slid under the screen beside
+    // it); `touchable`: whether its superviews take touches at all.
+    void visit(View& view, AccessibilityNode& parent, bool inRow, const std::vector<gfx::Rect>& covers,
+               bool touchable) {
         if (view.isHidden() || view.alpha() <= 0.01 || view.isAccessibilityHidden()) return;
+        // Wholly behind a view in front, it is out of a person's reach: no
+        // tap, no key, no reader reaches it or what it holds.
+        if (gfx::Rect shown = view.visibleRectInWindow(); !shown.isEmpty())
+            for (const gfx::Rect& cover : covers)
+                if (cover.contains(shown)) return;
         AccessibilityNode node;
         node.view = &view;
         view.describeAccessibility(node);
@@ -83,7 +99,9 @@ struct Builder {
                 element = false;
             }
         }
-        if (element && node.part == 0 && view.canBecomeFocused()) node.states |= AccessibilityStateFocusable;
+        // Focusable where Tab could take it: never behind something in front.
+        if (element && node.part == 0 && view.canBecomeFocused() && window->isReachableByFocus(view))
+            node.states |= AccessibilityStateFocusable;
         if (element && &view == focused) node.states |= AccessibilityStateFocused;
         AccessibilityNode& holder = element ? node : parent;
         if (!element || view.accessibilityHasChildren()) {
@@ -91,7 +109,17 @@ struct Builder {
             // A copy: describing never changes the tree, but a view may be
             // let go of by its superview's list in a layout elsewhere.
             std::vector<core::Ref<View>> subviews = view.subviews();
-            for (const core::Ref<View>& subview : subviews) visit(*subview, holder, row);
+            bool touches = touchable && view.isUserInteractionEnabled();
+            std::vector<gfx::Rect> fronts(subviews.size());
+            for (std::size_t i = 0; touches && i < subviews.size(); ++i)
+                if (takesTouches(*subviews[i]))
+                    fronts[i] = subviews[i]->convertRectToView(subviews[i]->bounds(), nullptr);
+            for (std::size_t i = 0; i < subviews.size(); ++i) {
+                std::vector<gfx::Rect> inner = covers;
+                for (std::size_t j = i + 1; j < subviews.size(); ++j)
+                    if (!fronts[j].isEmpty()) inner.push_back(fronts[j]);
+                visit(*subviews[i], holder, row, inner, touches);
+            }
         }
         if (element) parent.children.push_back(std::move(node));
     }
@@ -165,16 +193,17 @@ AccessibilityNode accessibilityTree(Window& window) {
     AccessibilityNode root;
     root.frame = window.bounds();
     Builder builder;
+    builder.window = &window;
     // The keyboard's focus, else the first responder (a field being edited).
     builder.focused = window.focusedView();
     if (builder.focused == nullptr) builder.focused = dynamic_cast<const View*>(window.firstResponder());
     // What is in front and takes the keys (an alert, a sheet) is all a
     // person can reach: what lies behind it is left out.
     if (View* front = window.viewTakingKeys()) {
-        builder.visit(*front, root, false);
+        builder.visit(*front, root, false, {}, true);
         return root;
     }
-    builder.visit(window, root, false);
+    builder.visit(window, root, false, {}, true);
     // The window itself is the root: its own description (none) is not an element.
     if (root.children.size() == 1 && root.children.front().view == &window) {
         AccessibilityNode only = std::move(root.children.front());

@@ -169,6 +169,11 @@ std::vector<View*> Window::focusStopsIn(View& view) {
     return focusStopsOf(*this, view);
 }
 
+bool Window::isReachableByFocus(View& view) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
+    return view.window() == this && reachableByFocus(*this, view);
+}
+
 bool Window::setFocusedView(View* view) {
     CORE_CHECK_THREAD(ui::mainThreadChecker());
     auto keep = std::static_pointer_cast<Window>(ref());

@@ -103,6 +103,10 @@ public:
     // The same within `view`'s tree (the view itself first when it takes
     // the focus): what a list gives for its header and its rows.
     std::vector<View*> focusStopsIn(View& view);
+    // Whether the keys could reach `view` now, as the stops above: a tap at
+    // its visible part's centre finds it, or it is scrolled out of sight in
+    // a scroll view a tap finds.
+    bool isReachableByFocus(View& view);
 
     // ---- keys ---------------------------------------------------------------
     // A key from the host. An alert or a sheet in front answers Tab,

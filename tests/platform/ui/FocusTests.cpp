@@ -244,6 +244,57 @@ TEST_F(FocusTest, AControlCoveredSinceItTookTheFocusTakesNoKey) {
     EXPECT_FALSE(window->focusedView()->isDescendantOfView(hidden.get()));
 }
 
+// A side panel slid under the screen beside it (a menu closed) is out of a
+// person's reach: Tab never stops in it, and a screen reader finds neither
+// its field nor its button (nothing of it to take the focus, nothing to
+// hear); slid aside, its controls are the first stops and are read.
+TEST_F(FocusTest, APanelSlidUnderTheScreenIsNeitherReachedNorRead) {
+    ui::View& root = *content->view();
+    auto panel = std::make_shared<ui::View>(gfx::Rect{0, 0, 200, root.bounds().height()});
+    panel->setBackgroundColor(gfx::Color::white());
+    root.addSubview(panel);
+    auto field = std::make_shared<ui::TextField>(gfx::Rect{10, 80, 180, 30});
+    field->setPlaceholder("Rechercher");
+    panel->addSubview(field);
+    auto profile = addButton(*panel, "Profil", {10, 120, 180, 40});
+    auto front = std::make_shared<ui::View>(root.bounds());
+    front->setBackgroundColor(gfx::Color::black());
+    root.addSubview(front);
+    addButton(*front, "Lire", {20, 300, 120, 40});
+
+    auto stopsAndTree = [&] {
+        std::vector<const ui::View*> stops;
+        for (int i = 0; i < 4; ++i) {
+            host.press(ui::Key::Tab);
+            stops.push_back(window->focusedView());
+        }
+        window->setFocusedView(nullptr);
+        window->layoutPass();
+        return std::pair{stops, ui::accessibilityTree(*window)};
+    };
+    auto inPanel = [&](const ui::View* view) { return view != nullptr && view->isDescendantOfView(panel.get()); };
+    auto read = [](const ui::AccessibilityNode& tree, const std::string& name) {
+        return tree.find([&](const ui::AccessibilityNode& n) { return n.name == name; });
+    };
+
+    host.layout();
+    auto [closedStops, closed] = stopsAndTree();
+    for (const ui::View* stop : closedStops) EXPECT_FALSE(inPanel(stop));
+    EXPECT_EQ(read(closed, "Rechercher"), nullptr) << closed.describe();
+    EXPECT_EQ(read(closed, "Profil"), nullptr) << closed.describe();
+    ASSERT_NE(read(closed, "Lire"), nullptr) << closed.describe();
+    EXPECT_TRUE(read(closed, "Lire")->has(ui::AccessibilityStateFocusable));
+
+    front->setFrame(front->frame().offset(200, 0));
+    host.layout();
+    auto [openStops, open] = stopsAndTree();
+    EXPECT_TRUE(std::find(openStops.begin(), openStops.end(), profile.get()) != openStops.end());
+    ASSERT_NE(read(open, "Rechercher"), nullptr) << open.describe();
+    EXPECT_TRUE(read(open, "Rechercher")->has(ui::AccessibilityStateFocusable));
+    ASSERT_NE(read(open, "Profil"), nullptr) << open.describe();
+    EXPECT_TRUE(read(open, "Profil")->has(ui::AccessibilityStateFocusable));
+}
+
 // A view a tap opens is a button to a screen reader, named by the texts it
 // holds, so that the focus the keys put on it is on something a reader can
 // say (never on the window's bare drawing); a press acts as the tap.

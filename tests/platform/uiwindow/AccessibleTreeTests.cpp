@@ -236,4 +236,34 @@ TEST_F(AccessibleTreeTest, AnAlertIsAllTheReaderReachesWhileItShows) {
     EXPECT_TRUE(reader.waitForExit()) << reader.output();
 }
 
+// The element the keys are on going away (a screen pushed over it): GTK
+// never moves its focus by itself to another element, which a reader would
+// hear while the keys act on none; the next element heard is the one the
+// toolkit gives the focus.
+TEST_F(AccessibleTreeTest, TheFocusedElementGoingAwayMovesTheFocusToNoOtherElement) {
+    if (!windowOpened()) return;
+    ui::View& view = *controller->view();
+    view.setBackgroundColor(gfx::Color::white());
+    place<ui::Button>(view, {20, 30, 120, 40})->setNormalTitle("Premier");
+    auto gone = place<ui::Button>(view, {20, 90, 120, 40});
+    gone->setNormalTitle("Envoyer");
+    auto next = place<ui::Button>(view, {20, 150, 120, 40});
+    next->setNormalTitle("Suivant");
+    ASSERT_TRUE(windowShown());
+    testsupport::AccessibleReader reader(getpid(), {"--follow", "--timeout", "30"});
+    ASSERT_TRUE(reader.waitForLine("{\"nodes\"")) << reader.output();
+    ASSERT_TRUE(window->setFocusedView(gone.get()));
+    ASSERT_TRUE(reader.waitForLine("focus push button Envoyer")) << reader.output();
+
+    gone->removeFromSuperview();
+    host->updateAccessibleTree();
+    // A frame after the tree changed: GTK settles its focus in it.
+    int frames = host->framesPresented();
+    view.setBackgroundColor(gfx::Color::black());
+    ASSERT_TRUE(testsupport::runUntil([&] { return host->framesPresented() > frames; }));
+    ASSERT_TRUE(window->setFocusedView(next.get()));
+    ASSERT_TRUE(reader.waitForLine("focus push button Suivant")) << reader.output();
+    EXPECT_EQ(reader.output().find("focus push button Premier"), std::string::npos) << reader.output();
+}
+
 }  // namespace
