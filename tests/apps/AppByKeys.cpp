@@ -121,6 +121,8 @@ bool AppByKeys::start(const std::string& program, const std::string& windowClass
 
 bool AppByKeys::press(const std::string& keys) {
     note("keys " + keys);
+    // What follows waits for what these keys bring.
+    if (reader_) reader_->skipReceived();
     std::vector<std::string> arguments{"key", "--clearmodifiers", "--delay", "40"};
     std::size_t begin = 0;
     while (begin < keys.size()) {
@@ -164,14 +166,36 @@ bool AppByKeys::waitFocus(const std::string& name, double timeout) {
     }
 }
 
+namespace {
+
+// "ROLE NAME" of the element that holds the focus in `elements`, or "".
+std::string focusedIn(const std::vector<AccessibleElement>& elements) {
+    for (const AccessibleElement& element : elements)
+        if (element.has("focused")) return element.role + " " + element.name;
+    return "";
+}
+
+}  // namespace
+
 bool AppByKeys::tabTo(const std::string& name, int most, const std::string& key) {
+    // Which element holds the focus is read from the tree after each key:
+    // the focus events say that it moved, but one GTK sends of itself (an
+    // element going away) or one read late would put a count of events a
+    // key behind the screen. A key that moves nothing (a single stop)
+    // changes nothing in the tree, and the next key goes after a while.
+    std::string before = focusedIn(tree(false));
     for (int i = 0; i < most; ++i) {
         if (!press(key)) return false;
-        // Each key moves the focus and says so; one that does not (a single
-        // stop) is told by no event, and the next key goes after a while.
-        // An event read late (two for one key) is still matched in order.
-        std::optional<std::string> focus = nextFocus(3);
-        if (focus && focusNamed(*focus, name)) return true;
+        std::string now;
+        testsupport::runUntil(
+            [&] {
+                now = focusedIn(tree(false));
+                return !now.empty() && now != before;
+            },
+            3);
+        note("  focus in the tree: " + (now.empty() ? std::string("none") : now));
+        if (!now.empty() && focusNamed(now, name)) return true;
+        before = now;
     }
     return false;
 }

@@ -207,6 +207,8 @@ std::optional<std::string> AccessibleReader::waitForLine(std::string_view prefix
     return found;
 }
 
+void AccessibleReader::skipReceived() { native_->taken = native_->received.size(); }
+
 bool AccessibleReader::send(std::string_view line) {
     GOutputStream* input = native_->process ? g_subprocess_get_stdin_pipe(native_->process) : nullptr;
     if (!input) return false;

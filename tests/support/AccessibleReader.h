@@ -78,6 +78,10 @@ public:
     // Turns the main run loop until a line starting with `prefix` came
     // (answered), or the reader ended or `timeout` passed (nullopt).
     std::optional<std::string> waitForLine(std::string_view prefix, double timeout = 45);
+    // Passes over every line received so far: a wait that follows looks
+    // only at what comes after (what a key typed now brings, not an event
+    // of an earlier one).
+    void skipReceived();
     // Turns the main run loop until the reader ended; whether it ended
     // with 0 within `timeout`.
     bool waitForExit(double timeout = 45);

@@ -308,11 +308,28 @@ void NavigationController::setNavigationBarHidden(bool hidden, bool animated) {
 
 bool NavigationController::pressKey(const KeyPress& press) {
     if (press.key != Key::Back || viewControllers().size() < 2) return ViewController::pressKey(press);
-    if (transitioning_) return true;  // one screen at a time
+    if (transitioning_) {
+        // The way back asked while a screen comes or goes is taken once it
+        // is in place (a person who presses it as a pushed screen slides in
+        // leaves that screen); pressed again meanwhile, still one screen.
+        if (!backPending_) {
+            backPending_ = true;
+            pendingOperations_.push_back([this] {
+                backPending_ = false;
+                goBack();
+            });
+        }
+        return true;
+    }
+    goBack();
+    return true;
+}
+
+void NavigationController::goBack() {
+    if (viewControllers().size() < 2) return;
     auto keep = ref();
     core::Ref<ViewController> top = viewControllers().back();
     if (!top->respondsToAction("back:") || !top->performAction("back:", nullptr)) popViewController(true);
-    return true;
 }
 
 }  // namespace ui

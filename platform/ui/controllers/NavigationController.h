@@ -48,7 +48,8 @@ public:
 
     // Key::Back with a screen below the top one goes back to it as the
     // bar's back button does: the top controller's "back:" action where it
-    // answers it (a screen's own back button), else a pop.
+    // answers it (a screen's own back button), else a pop. Pressed while a
+    // screen slides in or out, it is taken once that screen is in place.
     bool pressKey(const KeyPress& press) override;
 
     const core::Ref<NavigationBar>& navigationBar();
@@ -83,6 +84,8 @@ private:
     void transition(ViewController* from, const core::Ref<ViewController>& to, bool animated, bool pushing,
                     std::vector<core::Ref<ViewController>> removed);
     void updateBarItems();
+    // The way back of Key::Back, now.
+    void goBack();
     // Gives the top controller's view its frame and, when the controller
     // asks for it, a scroll view's top insets down to the bars' bottom.
     void placeContentView(ViewController& controller);
@@ -91,6 +94,7 @@ private:
     bool navigationBarHidden_ = false;
     std::weak_ptr<NavigationControllerDelegate> delegate_;
     bool transitioning_ = false;
+    bool backPending_ = false;  // a way back asked during a transition
     std::vector<std::function<void()>> pendingOperations_;
 };
 

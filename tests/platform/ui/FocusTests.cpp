@@ -464,6 +464,16 @@ TEST_F(FocusTest, LeavingKeysGoBackOneScreenDismissAndLeaveTextFieldsAlone) {
     EXPECT_TRUE(host.press(ui::Key::Escape));
     host.finishAnimations();
     EXPECT_EQ(navigation->topViewController(), second.get());
+    // Pressed while a screen slides in, the way back is taken once it is
+    // in place, once however often it was pressed meanwhile.
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), true);
+    ASSERT_TRUE(navigation->isTransitioning());
+    EXPECT_TRUE(host.press(ui::Key::Escape));
+    EXPECT_TRUE(host.press(ui::Key::Escape));
+    host.finishAnimations();
+    host.finishAnimations();
+    EXPECT_EQ(navigation->topViewController(), second.get());
+    EXPECT_EQ(navigation->viewControllers().size(), 2u);
     // Space reaches the screen shown, with nothing focused.
     EXPECT_TRUE(host.press(ui::Key::Space));
     EXPECT_EQ(second->log.back(), "space offered");
