@@ -203,10 +203,20 @@ TEST_P(ScreensReadAloud, EveryControlOnTheBusHasAFrenchName) {
     // The reader is on the same bus (this process's environment).
     ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
     ::unsetenv("AT_SPI_BUS_ADDRESS");
-    testsupport::AccessibleReader reader(program.pid());
+    testsupport::AccessibleReader reader(program.pid(), {"--follow", "--timeout", "30"});
     std::optional<std::string> line = reader.waitForLine("{\"nodes\"", 60);
     ASSERT_TRUE(line) << reader.output() << program.output();
     std::vector<testsupport::AccessibleElement> elements = testsupport::parseAccessibleElements(*line);
+    // On a loaded machine the window's frame may be read settled before the
+    // screen's elements are in it: after each change, read it again once it
+    // settled, until they are.
+    for (int change = 0; elements.size() <= 4 && change < 10; ++change) {
+        ASSERT_TRUE(reader.send("next") && reader.waitForLine("{\"nodes\"", 30)) << reader.output();
+        ASSERT_TRUE(reader.send("tree"));
+        line = reader.waitForLine("{\"nodes\"", 30);
+        ASSERT_TRUE(line) << reader.output() << program.output();
+        elements = testsupport::parseAccessibleElements(*line);
+    }
     std::string tree, faults;
     int controls = 0;
     for (std::size_t i = 0; i < elements.size(); ++i) {
