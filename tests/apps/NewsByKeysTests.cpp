@@ -36,17 +36,20 @@ protected:
         if (!app.tabTo("Page web", 8)) return false;
         for (int i = 0; i < 8; ++i) {
             if (!app.press("Tab")) return false;
-            if (app.waitFocus(link, 4)) return true;
+            // The first Tab into the page gives the focus to the page itself,
+            // which the reader does not hear: the next Tab goes on after a
+            // short while.
+            if (app.waitFocus(link, 2)) return true;
         }
         return false;
     }
     // The login from the bar's profile button (read whole when `read`),
-    // her address and password typed, Return.
+    // her user name and password typed, Return.
     bool signIn(bool read = false) {
         if (!app.tabTo("Profil", 6) || !app.press("Return") || !app.waitFocus("Nom d'utilisateur ou adresse e-mail"))
             return false;
         if (read) expectReadWell("the login");
-        return app.type("lea@example.org") && app.press("Tab") && app.waitFocus("Mot de passe") &&
+        return app.type("lea") && app.press("Tab") && app.waitFocus("Mot de passe") &&
                app.type("brivo-dev-sample") && app.press("Return");
     }
     appwalk::AppByKeys app;
@@ -142,7 +145,7 @@ TEST_F(NewsByKeys, SearchesTheArticlesThenCancels) {
 }
 
 // Signed in from the bar's profile button: the login first, read whole,
-// her address and password typed; her profile then shows, read whole.
+// her user name and password typed; her profile then shows, read whole.
 TEST_F(NewsByKeys, SignsInFromTheProfileButton) {
     ASSERT_TRUE(signIn(true)) << app.report();
     ASSERT_TRUE(app.waitShown("Réglages", "push button")) << app.report();
@@ -150,7 +153,8 @@ TEST_F(NewsByKeys, SignsInFromTheProfileButton) {
     EXPECT_TRUE(app.quit()) << app.report();
 }
 
-// Signed in (the login and the profile are read by the walk above), then
+// Signed in (the login and the profile are read by the walk above, the
+// settings by the screens' table of kestrel-screens), then
 // out by the keys alone: the profile's settings button, "Déconnexion" and
 // the notice closed by Return; the profile button then asks for the login
 // again.
@@ -160,7 +164,6 @@ TEST_F(NewsByKeys, SignsInThenOutFromTheProfile) {
     ASSERT_TRUE(app.tabTo("Réglages", 8)) << app.report();
     ASSERT_TRUE(app.press("Return"));
     ASSERT_TRUE(app.waitShown("Déconnexion", "push button")) << app.report();
-    expectReadWell("the settings");
     ASSERT_TRUE(app.tabTo("Déconnexion", 8)) << app.report();
     ASSERT_TRUE(app.press("Return"));
     ASSERT_TRUE(app.waitShown("Vous avez été déconnecté")) << app.report();
