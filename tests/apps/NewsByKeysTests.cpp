@@ -29,11 +29,12 @@ protected:
         return app.tabTo("Ouvrir l’article à la une", 8) && app.press("Return") &&
                app.waitShown("Commentaires", "push button");
     }
-    // Tab into the article's page (its links are the page's, read by the
-    // focus the reader hears, not in the screen's tree) until the link
-    // named `link` has the keys.
+    // Into the article's page, the screen's last stop (Shift+Tab from no
+    // focus), then Tab through its links (the page's, read by the focus the
+    // reader hears, not in the screen's tree) until the link named `link`
+    // has the keys.
     bool tabInThePageTo(const std::string& link) {
-        if (!app.tabTo("Page web", 8)) return false;
+        if (!app.tabTo("Page web", 4, "shift+Tab")) return false;
         for (int i = 0; i < 8; ++i) {
             if (!app.press("Tab")) return false;
             // The first Tab into the page gives the focus to the page itself,
@@ -49,8 +50,8 @@ protected:
         if (!app.tabTo("Profil", 6) || !app.press("Return") || !app.waitFocus("Nom d'utilisateur ou adresse e-mail"))
             return false;
         if (read) expectReadWell("the login");
-        return app.type("lea") && app.press("Tab") && app.waitFocus("Mot de passe") &&
-               app.type("brivo-dev-sample") && app.press("Return");
+        return app.type("lea") && app.press("Tab") && app.waitFocus("Mot de passe") && app.type("brivo-dev-sample") &&
+               app.press("Return");
     }
     appwalk::AppByKeys app;
 };
@@ -94,10 +95,11 @@ TEST_F(NewsByKeys, OpensTheArticlesDossierAndLeavesIt) {
 }
 
 // The pager of the news instances turned by the arrows: Right to the next
-// instance (its thema lists nothing), Left back, Left again to the reader's
-// own feed, which asks her to sign in.
+// instance (its logo read by its name; its thema lists nothing), Left back,
+// Left again to the reader's own feed, which asks her to sign in.
 TEST_F(NewsByKeys, TurnsTheInstancesWithTheArrows) {
     ASSERT_TRUE(app.press("Right"));
+    ASSERT_TRUE(app.waitShown("Brivo Sport", "image")) << app.report();
     ASSERT_TRUE(app.waitShown("Aucun article pour le moment.", "label")) << app.report();
     expectReadWell("the second instance");
     ASSERT_TRUE(app.press("Left"));
@@ -164,7 +166,8 @@ TEST_F(NewsByKeys, SignsInThenOutFromTheProfile) {
     ASSERT_TRUE(app.tabTo("Réglages", 8)) << app.report();
     ASSERT_TRUE(app.press("Return"));
     ASSERT_TRUE(app.waitShown("Déconnexion", "push button")) << app.report();
-    ASSERT_TRUE(app.tabTo("Déconnexion", 8)) << app.report();
+    // Its last two stops: "Déconnexion", then "Désinscription".
+    ASSERT_TRUE(app.tabTo("Déconnexion", 4, "shift+Tab")) << app.report();
     ASSERT_TRUE(app.press("Return"));
     ASSERT_TRUE(app.waitShown("Vous avez été déconnecté")) << app.report();
     ASSERT_TRUE(app.press("Return"));
