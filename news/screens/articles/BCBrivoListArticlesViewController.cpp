@@ -98,7 +98,11 @@ void BCBrivoListArticlesViewController::showTitleLogo() {
 
 void BCBrivoListArticlesViewController::updateTitleName() {
     if (!titleLogoView_ || !titleNameLabel_) return;
-    titleNameLabel_->setHidden(titleLogoView_->image() != nullptr || remoteImageController_->loading());
+    bool logoInstead = titleLogoView_->image() != nullptr || remoteImageController_->loading();
+    titleNameLabel_->setHidden(logoInstead);
+    // A reader hears the instance's name once: the logo's, when it stands
+    // in the name's place.
+    titleLogoView_->setAccessibilityLabel(logoInstead ? titleNameLabel_->text() : std::string());
 }
 
 void BCBrivoListArticlesViewController::observeValueForKeyPath(std::string_view keyPath, core::Object& object,

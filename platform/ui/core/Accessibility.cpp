@@ -1,6 +1,8 @@
 #include "platform/ui/core/Accessibility.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/core/threads/Clock.h"
 #include "platform/ui/core/Event.h"
@@ -53,6 +55,36 @@ bool needsName(AccessibilityRole role) {
 // from sight, what lies wholly behind it).
 bool takesTouches(const View& view) {
     return !view.isHidden() && view.alpha() >= 0.01 && view.isUserInteractionEnabled();
+}
+
+// Reading order: lines top to bottom (tops within a point are one line),
+// each left to right; as the keyboard's focus goes round a screen.
+bool readsBefore(const gfx::Rect& a, const gfx::Rect& b) {
+    double ta = std::round(a.minY()), tb = std::round(b.minY());
+    if (ta != tb) return ta < tb;
+    return a.minX() < b.minX();
+}
+
+// Reorders `children` from `first` on, made of `groups` (ranges, in the
+// order they were made), by where each group's first node sits; a group
+// keeps its own order.
+void putInReadingOrder(std::vector<AccessibilityNode>& children, std::size_t first,
+                       const std::vector<std::pair<std::size_t, std::size_t>>& groups) {
+    if (groups.size() < 2) return;
+    std::vector<std::size_t> order(groups.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return readsBefore(children[groups[a].first].frame, children[groups[b].first].frame);
+    });
+    bool sorted = true;
+    for (std::size_t i = 0; i < order.size(); ++i) sorted = sorted && order[i] == i;
+    if (sorted) return;
+    std::vector<AccessibilityNode> read;
+    read.reserve(children.size() - first);
+    for (std::size_t index : order)
+        for (std::size_t i = groups[index].first; i < groups[index].second; ++i) read.push_back(std::move(children[i]));
+    children.resize(first);
+    for (AccessibilityNode& node : read) children.push_back(std::move(node));
 }
 
 struct Builder {
@@ -114,12 +146,20 @@ struct Builder {
             for (std::size_t i = 0; touches && i < subviews.size(); ++i)
                 if (takesTouches(*subviews[i]))
                     fronts[i] = subviews[i]->convertRectToView(subviews[i]->bounds(), nullptr);
+            // What each subview gives is one group; the groups are read in
+            // the order Tab visits them (readsBefore), not in the order the
+            // views were added (a list's rows, its header, a bar's items).
+            std::size_t first = holder.children.size();
+            std::vector<std::pair<std::size_t, std::size_t>> groups;
             for (std::size_t i = 0; i < subviews.size(); ++i) {
                 std::vector<gfx::Rect> inner = covers;
                 for (std::size_t j = i + 1; j < subviews.size(); ++j)
                     if (!fronts[j].isEmpty()) inner.push_back(fronts[j]);
+                std::size_t from = holder.children.size();
                 visit(*subviews[i], holder, row, inner, touches);
+                if (holder.children.size() > from) groups.emplace_back(from, holder.children.size());
             }
+            putInReadingOrder(holder.children, first, groups);
         }
         if (element) parent.children.push_back(std::move(node));
     }

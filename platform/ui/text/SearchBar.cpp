@@ -162,6 +162,14 @@ void SearchBar::cancelTapped(core::Object*) {
     if (auto delegate = delegate_.lock()) delegate->cancelButtonClicked(*this);
 }
 
+bool SearchBar::pressKey(const KeyPress& press) {
+    if (press.key != Key::Back || !showsCancelButton_ || cancelButton_->superview() != this ||
+        !cancelButton_->isEnabled())
+        return false;
+    cancelTapped(nullptr);
+    return true;
+}
+
 gfx::Size SearchBar::sizeThatFits(gfx::Size size) const { return {size.width > 0 ? size.width : 320, kBarHeight}; }
 
 void SearchBar::layoutSubviews() {

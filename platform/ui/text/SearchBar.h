@@ -14,7 +14,9 @@
 // Backspace, the clear button), searchButtonClicked on Return and
 // cancelButtonClicked on the cancel button. Setting `text` in code tells
 // nobody. The cancel button is enabled while the field edits and disabled
-// when editing ends, as the phone toolkit does.
+// when editing ends, as the phone toolkit does. Going back by the keys
+// (Key::Back: Escape, Alt+Left) taps the cancel button while it shows and
+// is enabled.
 //
 // Look: bar tint, tint (the caret and the cancel title), translucent,
 // background image and scope-bar background image (an empty image draws no
@@ -91,6 +93,10 @@ public:
 
     gfx::Size sizeThatFits(gfx::Size size) const override;
     void layoutSubviews() override;
+    // Going back (Escape, Alt+Left) from its field, or from anywhere while
+    // it shows, is its cancel button's tap while that button shows and is
+    // enabled: the search laid over a screen is left as it was opened.
+    bool pressKey(const KeyPress& press) override;
     void draw(gfx::Canvas& canvas, const gfx::Rect& rect) override;
     void describeForDump(core::Dictionary& out) const override;
     void describeAccessibility(AccessibilityNode& node) const override;

@@ -85,7 +85,8 @@ TEST_F(AccessibilityTest, ControlsSayTheirRolesNamesValuesAndStates) {
     tabs->setFrame({20, 300, 200, 30});
     tabs->setSelectedSegmentIndex(1);
     view.addSubview(tabs);
-    // Play and stop: a toggle, pressed while it plays.
+    // Play and stop: a toggle, pressed while it plays (added last, read
+    // where it shows).
     auto playing = place<ui::Button>(view, {240, 50, 30, 30});
     playing->setImage(gfx::Image::blank(10, 10), ui::ControlStateNormal);
     playing->setImage(gfx::Image::blank(10, 10), ui::ControlStateSelected);
@@ -100,6 +101,7 @@ TEST_F(AccessibilityTest, ControlsSayTheirRolesNamesValuesAndStates) {
               "  label \"À la une\" [À la une]\n"
               "  button \"Envoyer\" {disabled focusable}\n"
               "  button \"Lecture\" {focusable}\n"
+              "  toggle button \"Direct\" {checked focusable}\n"
               "  label \"Notifications\" [Notifications]\n"
               "  switch \"Notifications\" {checked focusable}\n"
               "  label \"Volume\" [Volume]\n"
@@ -109,8 +111,7 @@ TEST_F(AccessibilityTest, ControlsSayTheirRolesNamesValuesAndStates) {
               "  image \"Logo de la radio\"\n"
               "  tab list \"\" {focusable}\n"
               "    tab \"Actu\" {focusable}\n"
-              "    tab \"Sport\" {selected focusable}\n"
-              "  toggle button \"Direct\" {checked focusable}\n");
+              "    tab \"Sport\" {selected focusable}\n");
     ui::AccessibilityNode shown = tree();  // kept: the node found lives in it
     const ui::AccessibilityNode* slider =
         shown.find([](const ui::AccessibilityNode& n) { return n.role == ui::AccessibilityRole::Slider; });
@@ -147,6 +148,39 @@ TEST_F(AccessibilityTest, RowsAreNamedByTheirTextsAndKeepTheirControls) {
               "  list item \"Le journal de 8 h, 12 min\" {focusable}\n"
               "    button \"Partager\" {focusable}\n"
               "  list item \"Journal, de 8 h à 8 h 15\" {selected focusable}\n");
+}
+
+// The tree is read in the order the keys go round the screen (lines top to
+// bottom, each left to right), whatever the order the views were added in:
+// a list's rows made from the bottom up with its header added last, two
+// buttons of a bar added right to left; what a view holds stays together.
+TEST_F(AccessibilityTest, TheTreeIsReadInTheOrderTheScreenShowsIt) {
+    ui::View& view = root();
+    auto bar = place<ui::View>(view, {0, 0, 375, 44});
+    place<ui::Button>(*bar, {330, 0, 44, 44})->setAccessibilityLabel("Profil");
+    place<ui::Button>(*bar, {280, 0, 44, 44})->setAccessibilityLabel("Rechercher");
+    place<ui::Button>(*bar, {0, 0, 44, 44})->setAccessibilityLabel("Menu");
+    auto list = place<ui::View>(view, {0, 44, 375, 400});
+    for (int i = 3; i >= 1; --i) {
+        auto row = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "row");
+        row->setFrame({0, 100.0 + 60 * i, 375, 60});
+        row->textLabel()->setText("Ligne " + std::to_string(i));
+        list->addSubview(row);
+    }
+    auto header = place<ui::View>(*list, {0, 0, 375, 100});
+    place<ui::Button>(*header, {20, 20, 200, 40})->setAccessibilityLabel("À la une");
+    label(*header, {20, 60, 200, 20}, "Il y a 3 heures");
+
+    EXPECT_EQ(tree().describe(),
+              "none \"\"\n"
+              "  button \"Menu\" {focusable}\n"
+              "  button \"Rechercher\" {focusable}\n"
+              "  button \"Profil\" {focusable}\n"
+              "  button \"À la une\" {focusable}\n"
+              "  label \"Il y a 3 heures\" [Il y a 3 heures]\n"
+              "  list item \"Ligne 1\" {focusable}\n"
+              "  list item \"Ligne 2\" {focusable}\n"
+              "  list item \"Ligne 3\" {focusable}\n");
 }
 
 // A navigation bar's title is a heading; an alert in front is all a reader

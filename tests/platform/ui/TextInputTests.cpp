@@ -567,6 +567,56 @@ TEST(TextInputSearchBarTest, TheCancelButtonIsWideEnoughForItsTitle) {
     EXPECT_LE(bar->searchField()->frame().maxX(), cancel.frame().minX());
 }
 
+// Going back by the keys leaves a search as its cancel button does, from
+// its field being edited or from a control of the screen under it; a bar
+// without its cancel button shown takes no such key.
+struct SearchBackCase {
+    const char* name;
+    bool showsCancel;
+    bool fromTheScreen;  // the focus on a button of the screen, not in the field
+    ui::Key key;
+    unsigned modifiers;
+    bool cancelled;
+};
+
+class SearchBarBackTest : public ::testing::TestWithParam<SearchBackCase> {};
+
+TEST_P(SearchBarBackTest, GoingBackTapsTheCancelButton) {
+    const SearchBackCase& c = GetParam();
+    ui::HeadlessHost host;
+    auto screen = std::make_shared<ui::ViewController>();
+    auto window = host.makeWindow(screen);
+    auto delegate = std::make_shared<InputDelegate>();
+    auto bar = std::make_shared<ui::SearchBar>(gfx::Rect{0, 20, 300, 44});
+    bar->setDelegate(delegate);
+    bar->setShowsCancelButton(c.showsCancel);
+    screen->view()->addSubview(bar);
+    auto button = std::make_shared<ui::Button>(gfx::Rect{20, 100, 200, 44});
+    button->setTitle("Un article", ui::ControlStateNormal);
+    screen->view()->addSubview(button);
+    ASSERT_TRUE(ui::testing::typeInto(host, *bar->searchField(), "festival"));
+    if (c.fromTheScreen) {
+        // The search field gives the keyboard up; its cancel button stays
+        // usable, as a screen that keeps its search open makes it.
+        ASSERT_TRUE(window->setFocusedView(button.get()));
+        bar->cancelButton()->setEnabled(true);
+    }
+    delegate->journal.clear();
+    host.press(c.key, c.modifiers);
+    EXPECT_EQ(delegate->journal == InputJournal{"bar cancel"}, c.cancelled)
+        << ::testing::PrintToString(delegate->journal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SearchBarBackTest,
+    ::testing::Values(SearchBackCase{"EscapeInTheField", true, false, ui::Key::Escape, ui::KeyModifierNone, true},
+                      SearchBackCase{"AltLeftInTheField", true, false, ui::Key::Left, ui::KeyModifierAlt, true},
+                      SearchBackCase{"EscapeOnTheScreen", true, true, ui::Key::Escape, ui::KeyModifierNone, true},
+                      SearchBackCase{"BackspaceOnTheScreen", true, true, ui::Key::Backspace, ui::KeyModifierNone, true},
+                      SearchBackCase{"EscapeWithoutCancelButton", false, false, ui::Key::Escape, ui::KeyModifierNone,
+                                     false}),
+    [](const ::testing::TestParamInfo<SearchBackCase>& param) { return std::string(param.param.name); });
+
 }  // namespace uitest
 
 CORE_DEFINE_CLASS(uitest::TextInputScreen, ui::ViewController, [](core::ClassBuilder<uitest::TextInputScreen>& c) {

@@ -98,7 +98,7 @@ TEST_F(KitListPageTest, AnInstanceWithAMediaHostShowsItsLogoTheOwnFeedItsName) {
 
 // A logo without a picture (none named, one the media host lacks) leaves
 // the instance's name in the bar, once its load is over; a logo that loads
-// takes the name's place.
+// takes the name's place, and its name for a reader.
 TEST_F(KitListPageTest, TheNameShowsWhereTheLogoHasNoPicture) {
     kittest::serveAds(server, true);
     server.answer("/logos/brivo.png", {.contentType = "image/png", .body = kittest::samplePNG()});
@@ -130,6 +130,8 @@ TEST_F(KitListPageTest, TheNameShowsWhereTheLogoHasNoPicture) {
         EXPECT_EQ(logo->image() != nullptr, c.logoShows);
         EXPECT_EQ(shown->titleNameLabel()->isHidden(), c.logoShows);
         EXPECT_EQ(shown->titleNameLabel()->text(), "Brivo Actu");
+        // A reader hears the name once, from the logo in its place.
+        EXPECT_EQ(logo->accessibilityLabel(), c.logoShows ? "Brivo Actu" : "");
     }
 }
 
