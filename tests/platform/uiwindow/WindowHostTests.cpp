@@ -345,7 +345,8 @@ TEST(WindowHostTest, ShowsAScreenTakesAClickAndTerminatesOnSigtermOrClose) {
         }
 
         // Tab and Shift+Tab move the keyboard between the fields: a name,
-        // Tab, a password, each in its own field.
+        // Tab, a password, each in its own field (a field Tab reaches edits
+        // from the first key typed into it).
         {
             auto name = std::make_shared<ui::TextField>(gfx::Rect{20, 300, 335, 40});
             auto password = std::make_shared<ui::TextField>(gfx::Rect{20, 350, 335, 40});
@@ -358,7 +359,10 @@ TEST(WindowHostTest, ShowsAScreenTakesAClickAndTerminatesOnSigtermOrClose) {
             ASSERT_TRUE(testsupport::runUntil([&] { return password->text() == "pw"; })) << password->text();
             EXPECT_EQ(name->text(), "nina");
             runCommand("xdotool key shift+Tab");
+            ASSERT_TRUE(testsupport::runUntil([&] { return window->focusedView() == name.get(); }));
+            runCommand("xdotool type --delay 0 s");
             ASSERT_TRUE(testsupport::runUntil([&] { return name->isFirstResponder(); }));
+            EXPECT_EQ(name->text(), "ninas");
             name->removeFromSuperview();
             password->removeFromSuperview();
         }
