@@ -609,8 +609,17 @@ void WindowHost::drawFrame(void* cairoContext) {
     CORE_CHECK_THREAD(ui::mainThreadChecker());
     auto* cr = static_cast<cairo_t*>(cairoContext);
     Window* window = shownWindow();
+    // The canvas at the display's scale when that is below the screen's
+    // (one pixel a point under Xvfb and on most screens): what it shows is
+    // the same picture, drawn at the pixels shown, without a canvas of four
+    // times the pixels to keep and resample (the window's layout is in
+    // points and its text laid out without hinting, whatever the scale).
+    // A display of the screen's scale or above gets the screen's.
+    const int displayScale = gtk_widget_get_scale_factor(native_->area);
+    const double canvasScale = displayScale > 0 && displayScale < screen_.scale ? displayScale : screen_.scale;
+    if (canvas_ && canvas_->scale() != canvasScale) canvas_.reset();
     if (!canvas_) {
-        canvas_.emplace(screen_.size, screen_.scale);
+        canvas_.emplace(screen_.size, canvasScale);
         dirty_ = true;
         wholeFrame_ = true;
     }
@@ -660,21 +669,24 @@ void WindowHost::drawFrame(void* cairoContext) {
     // The canvas has scale x more pixels than the window has points.
     auto* surface = cairo_get_target(static_cast<cairo_t*>(canvas_->cairoContext()));
     cairo_surface_flush(surface);
-    const int displayScale = gtk_widget_get_scale_factor(native_->area);
-    if (displayScale == screen_.scale) {
+    if (displayScale == canvasScale) {
+        if (native_->shown) {
+            cairo_surface_destroy(native_->shown);
+            native_->shown = nullptr;
+        }
         cairo_save(cr);
-        cairo_scale(cr, 1 / screen_.scale, 1 / screen_.scale);
+        cairo_scale(cr, 1 / canvasScale, 1 / canvasScale);
         cairo_set_source_surface(cr, surface, 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
         cairo_paint(cr);
         cairo_restore(cr);
         return;
     }
-    // A display of another scale (one pixel a point under Xvfb and on most
-    // screens) gets the canvas resampled here, once per change and only
-    // where it changed, into a picture of its own pixels that GTK's renderer
-    // then copies as it is: resampled at every frame by the renderer (by the
-    // X server for Cairo's), the whole canvas cost the frame rate.
+    // A display of a scale above the screen's gets the canvas resampled
+    // here, once per change and only where it changed, into a picture of its
+    // own pixels that GTK's renderer then copies as it is: resampled at every
+    // frame by the renderer (by the X server for Cairo's), the whole canvas
+    // cost the frame rate.
     const int width = static_cast<int>(std::ceil(screen_.size.width * displayScale));
     const int height = static_cast<int>(std::ceil(screen_.size.height * displayScale));
     if (native_->shown && (cairo_image_surface_get_width(native_->shown) != width ||

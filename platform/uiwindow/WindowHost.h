@@ -7,8 +7,9 @@
 // - It shows the key window's drawing at the chosen screen size: a phone of
 //   375x667 points at scale 2 unless the setting KESTREL_SCREEN chooses
 //   another ("phone", "tablet", or "WIDTHxHEIGHT@SCALE" such as
-//   "320x568@2"). The toolkit draws at the screen's scale into a gfx::Canvas;
-//   the desktop window is the screen's size in points and shows that canvas.
+//   "320x568@2"). The toolkit draws into a gfx::Canvas at the screen's
+//   scale, or at the display's when that is below it; the desktop window is
+//   the screen's size in points and shows that canvas.
 // - It redraws only when the toolkit said something changed
 //   (windowNeedsDisplay): many requests make one redraw on the next frame,
 //   of only the area the window says changed (Window::takeDisplayRect: a

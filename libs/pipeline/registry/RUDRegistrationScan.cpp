@@ -1,7 +1,6 @@
 #include "libs/pipeline/registry/RUDRegistrationScan.h"
 
-#include <unicode/regex.h>
-#include <unicode/unistr.h>
+#include <glib.h>
 
 #include <algorithm>
 #include <map>
@@ -39,26 +38,29 @@ std::vector<std::string> registrationKeys(const core::Class& cls, std::string_vi
 
 namespace {
 
-// Compiled patterns are immutable and shared between threads; each match
-// makes its own matcher, which is not.
+// Compiled patterns are immutable and shared between threads (GLib's
+// regular expressions, which the process has loaded already; a match keeps
+// its state in a match of its own).
 struct PatternCache {
     std::mutex mutex;
-    std::map<std::string, std::shared_ptr<icu::RegexPattern>, std::less<>> patterns;
+    std::map<std::string, std::shared_ptr<GRegex>, std::less<>> patterns;
 };
 
-std::shared_ptr<icu::RegexPattern> compiled(const std::string& expression) {
+std::shared_ptr<GRegex> compiled(const std::string& expression) {
     static PatternCache cache;
     std::lock_guard lock(cache.mutex);
     auto it = cache.patterns.find(expression);
     if (it != cache.patterns.end()) return it->second;
-    UErrorCode status = U_ZERO_ERROR;
-    UParseError parseError;
-    std::shared_ptr<icu::RegexPattern> pattern(
-        icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(expression), 0, parseError, status));
-    if (U_FAILURE(status)) {
-        CORE_LOG("invalid path expression %@: %@", expression, std::string(u_errorName(status)));
+    GError* error = nullptr;
+    std::shared_ptr<GRegex> pattern(g_regex_new(expression.c_str(), GRegexCompileFlags(0), GRegexMatchFlags(0), &error),
+                                    [](GRegex* regex) {
+                                        if (regex) g_regex_unref(regex);
+                                    });
+    if (!pattern.get()) {
+        CORE_LOG("invalid path expression %@: %@", expression, std::string(error ? error->message : "unknown error"));
         pattern.reset();
     }
+    g_clear_error(&error);
     cache.patterns.emplace(expression, pattern);
     return pattern;
 }
@@ -68,13 +70,15 @@ std::shared_ptr<icu::RegexPattern> compiled(const std::string& expression) {
 bool pathMatches(const std::string& expression, std::string_view path) {
     auto pattern = compiled(expression);
     if (!pattern) return false;
-    UErrorCode status = U_ZERO_ERROR;
-    icu::UnicodeString text =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(path.data(), static_cast<int32_t>(path.size())));
-    std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(text, status));
-    if (U_FAILURE(status)) return false;
-    bool found = matcher->find(status);
-    return U_SUCCESS(status) && found;
+    // Searched as text: bytes that are not UTF-8 read as replacement
+    // characters, so that a path of any bytes is still looked at.
+    if (g_utf8_validate_len(path.data(), path.size(), nullptr))
+        return g_regex_match_full(pattern.get(), path.data(), static_cast<gssize>(path.size()), 0, GRegexMatchFlags(0),
+                                  nullptr, nullptr);
+    gchar* text = g_utf8_make_valid(path.data(), static_cast<gssize>(path.size()));
+    bool found = g_regex_match(pattern.get(), text, GRegexMatchFlags(0), nullptr);
+    g_free(text);
+    return found;
 }
 
 std::string registryPath(const core::URL& url) {

@@ -40,7 +40,8 @@ std::int32_t registrationPriority(const core::Class& cls);
 // "supportedURLSchemes", for example). Non-string answers are ignored.
 std::vector<std::string> registrationKeys(const core::Class& cls, std::string_view single, std::string_view list);
 
-// Whether `expression` (an ICU regular expression, default options) finds a
+// Whether `expression` (a Perl-style regular expression, GLib's, default
+// options; a path that is not UTF-8 reads with replacement characters) finds a
 // match anywhere in `path`. Compiled expressions are cached; an expression
 // that does not compile never matches (and is logged once).
 bool pathMatches(const std::string& expression, std::string_view path);

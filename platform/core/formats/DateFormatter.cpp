@@ -5,6 +5,8 @@
 #include <unicode/ures.h>
 #include <unicode/ustring.h>
 
+#include <dlfcn.h>
+
 #include <cmath>
 #include <mutex>
 
@@ -15,6 +17,52 @@
 namespace core {
 
 namespace {
+
+// ICU's formatting library (calendars, date formats) is not linked: a
+// program that shows no date and reads only fixed-width ones never maps and
+// relocates it. Its functions are found at the first formatter that needs
+// them, under the names its headers give them (with the version's suffix).
+// The common library (UTF-16, resource bundles) is linked as before.
+#define KESTREL_ICU_TEXT2(name) #name
+#define KESTREL_ICU_TEXT(name) KESTREL_ICU_TEXT2(name)
+
+struct ICUFormatFunctions {
+    decltype(&::udat_open) open;
+    decltype(&::udat_close) close;
+    decltype(&::udat_toPattern) toPattern;
+    decltype(&::udat_setLenient) setLenient;
+    decltype(&::udat_format) format;
+    decltype(&::udat_parse) parse;
+    decltype(&::ucal_getCanonicalTimeZoneID) canonicalTimeZoneID;
+};
+
+template <typename F>
+void icuFunction(void* library, F& function, const char* name) {
+    function = reinterpret_cast<F>(dlsym(library, name));
+    CORE_ASSERT(function != nullptr, "ICU has no function %s", name);
+}
+
+const ICUFormatFunctions& icuFormat() {
+    static ICUFormatFunctions functions;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Kept for the process's life: nothing unloads it.
+        const char* name = "libicui18n.so." KESTREL_ICU_TEXT(U_ICU_VERSION_MAJOR_NUM);
+        void* library = dlopen(name, RTLD_NOW | RTLD_LOCAL);
+        CORE_ASSERT(library != nullptr, "cannot load %s: %s", name, dlerror());
+        icuFunction(library, functions.open, KESTREL_ICU_TEXT(udat_open));
+        icuFunction(library, functions.close, KESTREL_ICU_TEXT(udat_close));
+        icuFunction(library, functions.toPattern, KESTREL_ICU_TEXT(udat_toPattern));
+        icuFunction(library, functions.setLenient, KESTREL_ICU_TEXT(udat_setLenient));
+        icuFunction(library, functions.format, KESTREL_ICU_TEXT(udat_format));
+        icuFunction(library, functions.parse, KESTREL_ICU_TEXT(udat_parse));
+        icuFunction(library, functions.canonicalTimeZoneID, KESTREL_ICU_TEXT(ucal_getCanonicalTimeZoneID));
+    });
+    return functions;
+}
+
+#undef KESTREL_ICU_TEXT
+#undef KESTREL_ICU_TEXT2
 
 std::u16string toUTF16(std::string_view text, bool* ok = nullptr) {
     std::u16string out(text.size(), u'\0');  // UTF-16 never needs more units than UTF-8 has bytes
@@ -56,12 +104,12 @@ UDateFormatStyle icuStyle(DateStyle style) {
 std::string stylePattern(UDateFormatStyle timeStyle, UDateFormatStyle dateStyle, const std::string& locale) {
     if (timeStyle == UDAT_NONE && dateStyle == UDAT_NONE) return {};
     UErrorCode status = U_ZERO_ERROR;
-    UDateFormat* format = udat_open(timeStyle, dateStyle, locale.c_str(), u"UTC", -1, nullptr, 0, &status);
+    UDateFormat* format = icuFormat().open(timeStyle, dateStyle, locale.c_str(), u"UTC", -1, nullptr, 0, &status);
     CORE_ASSERT(U_SUCCESS(status) && format, "cannot create a date formatter of styles for \"%s\": %s", locale.c_str(),
                 u_errorName(status));
     UChar buffer[256];
-    int32_t length = udat_toPattern(format, false, buffer, 256, &status);
-    udat_close(format);
+    int32_t length = icuFormat().toPattern(format, false, buffer, 256, &status);
+    icuFormat().close(format);
     return U_SUCCESS(status) ? toUTF8(buffer, length) : std::string();
 }
 
@@ -107,7 +155,7 @@ struct DateFormatter::Impl {
     UDateFormat* format = nullptr;
     std::optional<FixedDatePattern> fixed;
     ~Impl() {
-        if (format) udat_close(format);
+        if (format) icuFormat().close(format);
     }
     // ICU's formatter, made at its first use; the caller holds the mutex.
     UDateFormat* icu(const std::string& pattern, const std::string& locale, const std::string& timeZone) {
@@ -115,7 +163,7 @@ struct DateFormatter::Impl {
         std::u16string zone = toUTF16(timeZone);
         std::u16string icuPattern = toUTF16(pattern);
         UErrorCode status = U_ZERO_ERROR;
-        format = udat_open(UDAT_PATTERN, UDAT_PATTERN, locale.c_str(),
+        format = icuFormat().open(UDAT_PATTERN, UDAT_PATTERN, locale.c_str(),
                            zone.empty() ? nullptr : reinterpret_cast<const UChar*>(zone.data()),
                            zone.empty() ? 0 : static_cast<int32_t>(zone.size()),
                            reinterpret_cast<const UChar*>(icuPattern.data()), static_cast<int32_t>(icuPattern.size()),
@@ -123,7 +171,7 @@ struct DateFormatter::Impl {
         CORE_ASSERT(U_SUCCESS(status) && format, "cannot create a date formatter for \"%s\": %s", pattern.c_str(),
                     u_errorName(status));
         // Strict reading: no rolling of 31 February into March, no guessing.
-        udat_setLenient(format, false);
+        icuFormat().setLenient(format, false);
         return format;
     }
 };
@@ -137,7 +185,7 @@ DateFormatter::DateFormatter(std::string_view pattern, std::string_view localeId
         std::u16string zone = toUTF16(timeZone_);
         UChar canonical[128];
         UErrorCode status = U_ZERO_ERROR;
-        ucal_getCanonicalTimeZoneID(reinterpret_cast<const UChar*>(zone.data()), static_cast<int32_t>(zone.size()),
+        icuFormat().canonicalTimeZoneID(reinterpret_cast<const UChar*>(zone.data()), static_cast<int32_t>(zone.size()),
                                     canonical, 128, nullptr, &status);
         CORE_ASSERT(U_SUCCESS(status) && !zone.empty(), "unknown time zone \"%s\"", timeZone_.c_str());
     }
@@ -167,11 +215,11 @@ std::string DateFormatter::string(Date date) const {
     UErrorCode status = U_ZERO_ERROR;
     UDate millis = std::floor(date.secondsSince1970 * 1000.0);
     std::lock_guard lock(impl_->mutex);
-    int32_t length = udat_format(impl_->icu(pattern_, locale_, timeZone_), millis, buffer, 256, nullptr, &status);
+    int32_t length = icuFormat().format(impl_->icu(pattern_, locale_, timeZone_), millis, buffer, 256, nullptr, &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
         std::u16string big(static_cast<std::size_t>(length) + 1, u'\0');
         status = U_ZERO_ERROR;
-        length = udat_format(impl_->icu(pattern_, locale_, timeZone_), millis, reinterpret_cast<UChar*>(big.data()),
+        length = icuFormat().format(impl_->icu(pattern_, locale_, timeZone_), millis, reinterpret_cast<UChar*>(big.data()),
                              static_cast<int32_t>(big.size()), nullptr, &status);
         return U_SUCCESS(status) ? toUTF8(reinterpret_cast<const UChar*>(big.data()), length) : std::string();
     }
@@ -187,7 +235,7 @@ std::optional<Date> DateFormatter::date(std::string_view text) const {
     int32_t position = 0;
     UErrorCode status = U_ZERO_ERROR;
     std::lock_guard lock(impl_->mutex);
-    UDate millis = udat_parse(impl_->icu(pattern_, locale_, timeZone_), reinterpret_cast<const UChar*>(units.data()),
+    UDate millis = icuFormat().parse(impl_->icu(pattern_, locale_, timeZone_), reinterpret_cast<const UChar*>(units.data()),
                               static_cast<int32_t>(units.size()), &position, &status);
     // A match of only the beginning ("2015-06-01 12:30:00 garbage") is no date.
     if (U_FAILURE(status) || position != static_cast<int32_t>(units.size())) return std::nullopt;

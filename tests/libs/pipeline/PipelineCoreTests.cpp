@@ -9,6 +9,7 @@
 #include "libs/pipeline/registry/RUDDecoderRegistry.h"
 #include "libs/pipeline/registry/RUDFetcherRegistry.h"
 #include "libs/pipeline/registry/RUDMapperRegistry.h"
+#include "libs/pipeline/registry/RUDRegistrationScan.h"
 #include "platform/core/threads/DispatchQueue.h"
 #include "tests/libs/pipeline/PipelineTestSupport.h"
 #include "tests/support/LogCapture.h"
@@ -235,5 +236,29 @@ TEST(Registries, EqualPrioritiesKeepTheClassMetFirst) {
     EXPECT_EQ(registry->workerClassForModelName("Other"), &SecondMapper::staticClass());
     EXPECT_EQ(registry->workerClassForModelName("Missing"), nullptr);
 }
+
+struct PathCase {
+    const char* expression;
+    std::string path;
+    bool matches;
+};
+
+class PathExpressions : public testing::TestWithParam<PathCase> {};
+
+// The expressions the workers register, searched anywhere in the path; a
+// path of bytes that are not UTF-8 is still read, an expression that does
+// not compile matches nothing.
+TEST_P(PathExpressions, FindAMatchAnywhereInThePath) {
+    const PathCase& c = GetParam();
+    EXPECT_EQ(rud::pathMatches(c.expression, c.path), c.matches) << c.expression << " in " << c.path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PathExpressions,
+    testing::Values(PathCase{"^/api/", "/api/radios", true}, PathCase{"^/api/", "/v2/api/radios", false},
+                    PathCase{"\\.json$", "/actu/get_fil.json", true}, PathCase{"\\.json$", "/get.json/x", false},
+                    PathCase{"radios", "/api/radios/12", true}, PathCase{"^/(podcast|programme)/main/", "/programme/main/3", true},
+                    PathCase{"^/caf\u00e9/.$", "/caf\u00e9/\u00e9", true}, PathCase{"^/a/.$", std::string("/a/\xff"), true},
+                    PathCase{"^/a/\\d+$", std::string("/a/12\0/3", 7), false}, PathCase{"^/(", "/(", false}));
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include <string>
@@ -196,6 +198,33 @@ INSTANTIATE_TEST_SUITE_P(
              "Wed, 31 Dec 2025 23:59:59 GMT", "Sun, 06 nov 1994 08:49:37 GMT", "Sun, 06 Nov 1994 08:49:37 UTC",
              "Sunday, 06 Nov 1994 08:49:37 GMT", "Sun, 31 Sep 2015 08:49:37 GMT"}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// Whether ICU's formatting library is in the process.
+bool icuFormattingLoaded() {
+    bool found = false;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "libicui18n")) *static_cast<bool*>(data) = true;
+            return 0;
+        },
+        &found);
+    return found;
+}
+
+// ICU's formatting library comes with the first formatter that needs it,
+// not with the program: fixed-width dates are read without it.
+TEST(DateFormatterDeathTest, LoadsICUsFormattingWhenFirstNeeded) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a process of its own, where no other test ran
+    EXPECT_EXIT(
+        {
+            DateFormatter iso("yyyy-MM-dd HH:mm:ss", "en_US_POSIX", "UTC");
+            bool read = iso.date("2015-06-01 12:30:00").has_value() && core::parseHTTPDate("Sun, 06 Nov 1994 08:49:37 GMT");
+            bool loadedToRead = icuFormattingLoaded();
+            bool written = iso.string(Date{0}) == "1970-01-01 00:00:00";
+            std::exit(read && !loadedToRead && written && icuFormattingLoaded() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
 
 TEST(DateFormatterDeathTest, UnknownTimeZoneAsserts) {
     EXPECT_DEATH(DateFormatter("HH:mm", "en_US_POSIX", "Europe/Atlantis"), "unknown time zone");
