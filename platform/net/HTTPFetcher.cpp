@@ -38,6 +38,12 @@ std::vector<std::string>& connectToEntries() {
     return entries;
 }
 
+// The time allowed to open a connection (a test may lengthen it).
+double& connectTimeoutSeconds() {
+    static double seconds = HTTPFetcher::ConnectTimeoutInterval;
+    return seconds;
+}
+
 double monotonicSeconds() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -267,6 +273,10 @@ std::size_t HTTPFetcher::fetchesUnderWayCount() { return fetchesUnderWay().size(
 
 void HTTPFetcher::setConnectToForTesting(std::vector<std::string> entries) { connectToEntries() = std::move(entries); }
 
+void HTTPFetcher::setConnectTimeoutForTesting(double seconds) {
+    connectTimeoutSeconds() = seconds > 0 ? seconds : ConnectTimeoutInterval;
+}
+
 bool HTTPFetcher::isFetching() const noexcept { return state_ == State::Authorizing || state_ == State::Sending; }
 
 bool HTTPFetcher::beginFetch(Completion completion) {
@@ -369,7 +379,7 @@ void HTTPFetcher::send() {
     auto totalMs = static_cast<long>(std::ceil(remaining * 1000));
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, totalMs);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
-                     std::min(totalMs, static_cast<long>(ConnectTimeoutInterval * 1000)));
+                     std::min(totalMs, static_cast<long>(connectTimeoutSeconds() * 1000)));
 
     const std::string& method = request.httpMethod();
     const auto& body = request.httpBody();

@@ -107,6 +107,10 @@ public:
     // applied to every fetch of the process, so that tests reach a local
     // server under the host names of the real services. Empty clears them.
     static void setConnectToForTesting(std::vector<std::string> entries);
+    // For tests only: the time allowed to open a connection, for a test
+    // whose TLS handshake is slow by its build (a sanitizer's) rather than
+    // by the network; 0 restores ConnectTimeoutInterval.
+    static void setConnectTimeoutForTesting(double seconds);
     // How many fetches of the process are under way (main thread): a test
     // waits for none before it stops the server they talk to.
     static std::size_t fetchesUnderWayCount();

@@ -114,11 +114,14 @@ TEST_F(RadioByKeys, SignsInThenOutFromTheProfile) {
 }
 
 // The search from the menu: its field is the stop before the menu's
-// header; the words typed and Return list what they find.
+// header, reached without opening anything; Return opens the search, and
+// the words typed and Return list what they find.
 TEST_F(RadioByKeys, SearchesTheNews) {
     ASSERT_TRUE(app.press("F10"));
     ASSERT_TRUE(app.waitFocus("Connectez-vous à Kestrel Radio")) << app.report();
     ASSERT_TRUE(app.press("shift+Tab"));
+    ASSERT_TRUE(app.waitFocus("Rechercher")) << app.report();
+    ASSERT_TRUE(app.press("Return"));
     ASSERT_TRUE(app.waitShown("Tapez quelques mots pour rechercher des articles", "label")) << app.report();
     // The words go to the field once it has the keys.
     ASSERT_TRUE(app.waitFocus("Rechercher")) << app.report();

@@ -176,6 +176,10 @@ bool Window::isReachableByFocus(View& view) {
 
 bool Window::setFocusedView(View* view) {
     CORE_CHECK_THREAD(ui::mainThreadChecker());
+    return focusView(view, true);
+}
+
+bool Window::focusView(View* view, bool beginEditing) {
     auto keep = std::static_pointer_cast<Window>(ref());
     if (view != nullptr && (view->window() != this || !view->canBecomeFocused())) return false;
     core::Ref<core::Object> keepView = view != nullptr ? view->ref() : nullptr;
@@ -186,7 +190,7 @@ bool Window::setFocusedView(View* view) {
         if (view != nullptr && first != nullptr && first->isTextInput() && first != view &&
             !first->resignFirstResponder())
             return false;
-        if (view != nullptr && view->isTextInput() && !view->becomeFirstResponder()) return false;
+        if (beginEditing && view != nullptr && view->isTextInput() && !view->becomeFirstResponder()) return false;
         // (becoming first responder may have given it the focus already)
         if (focusedView() != view) assignFocus(view);
     }
@@ -217,8 +221,15 @@ void Window::moveFocus(bool forward) {
     // every one does.
     for (std::size_t step = 0; step < count; ++step) {
         View* next = stops[forward ? (start + step) % count : (start + count - step) % count];
-        if (next == current || setFocusedView(next)) return;
+        if (next == current || focusView(next, false)) return;
     }
+}
+
+bool Window::beginEditingFocusedInput() {
+    View* focused = focusedView();
+    if (focused == nullptr || !focused->isTextInput() || focused == firstResponder()) return false;
+    auto keepFocused = focused->ref();
+    return focused->becomeFirstResponder() && firstResponder() == focused;
 }
 
 void Window::assignFocus(View* view) {
@@ -411,6 +422,10 @@ void Window::sendEvent(const Event& event) {
 bool Window::sendText(std::string_view text) {
     CORE_CHECK_THREAD(ui::mainThreadChecker());
     if (viewTakingKeys() != nullptr) return false;
+    // Typed into a text input reached by Tab: its editing begins first. One
+    // that refuses (a field that opens a screen instead) took the key.
+    if (View* focused = focusedView(); focused != nullptr && focused->isTextInput() && focused != firstResponder())
+        if (!beginEditingFocusedInput()) return true;
     for (Responder* r = firstResponder(); r != nullptr; r = r->nextResponder())
         if (r->insertText(text)) return true;
     return false;
@@ -632,6 +647,13 @@ bool Window::sendKey(const KeyPress& press) {
                 break;
         }
     }
+    // Backspace in a text input reached by Tab edits it, as typing does.
+    if (press.key == Key::Backspace && press.modifiers == KeyModifierNone)
+        if (View* focused = focusedView(); focused != nullptr && focused->isTextInput() && focused != first) {
+            auto keepFocused = focused->ref();
+            if (beginEditingFocusedInput()) sendDeleteBackward();
+            return true;
+        }
     // A responder that takes typed text without being a text field (a
     // console, a game) still has Backspace delete; with none, it goes back.
     if (press.key == Key::Backspace && sendDeleteBackward()) return true;

@@ -91,6 +91,10 @@ public:
     bool setFocusedView(View* view);
     // Tab and Shift+Tab: the focus to the next (previous) stop of
     // focusStopsInReadingOrder, round the end; from none, the first (last).
+    // A text input reached so has the focus without editing (its delegate
+    // is not asked yet: a field that opens a screen rather than edit opens
+    // it only when pressed); Return, Space, a typed character or Backspace
+    // begin its editing, as a tap does.
     void moveFocus(bool forward);
     // The views Tab visits, in reading order: each container's groups by
     // where their first stop sits (top to bottom, then left to right), so
@@ -160,6 +164,10 @@ private:
     void askForDisplay();
     void focusedViewLeft();
     void assignFocus(View* view);
+    bool focusView(View* view, bool beginEditing);
+    // The focused text input that is not editing yet, asked to begin: the
+    // keys that edit begin it. Whether it is editing now.
+    bool beginEditingFocusedInput();
     void focusChanged();
     void drawFocusRing(gfx::Canvas& canvas);
     bool sendKeyAlongChain(const KeyPress& press);

@@ -164,7 +164,11 @@ public:
     bool pressEditingKey(EditingKey key) override;
     bool isTextInput() const override { return true; }
     bool canBecomeFocused() const override { return canBecomeFirstResponder() && isShownInWindow(); }
-    bool activateFromKeyboard() override { return becomeFirstResponder(); }
+    // Pressed: its editing begins (or its delegate does what it does instead).
+    bool activateFromKeyboard() override {
+        becomeFirstResponder();
+        return true;
+    }
 
     void touchesEnded(const std::vector<TouchPtr>& touches, const Event& event) override;
     void layoutSubviews() override;

@@ -87,6 +87,11 @@ public:
     bool canBecomeFirstResponder() const override { return editable_; }
     bool isTextInput() const override { return true; }
     bool canBecomeFocused() const override { return editable_ && isShownInWindow(); }
+    // Pressed: its editing begins (or its delegate does what it does instead).
+    bool activateFromKeyboard() override {
+        becomeFirstResponder();
+        return true;
+    }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
     void didLoseFirstResponder() override;

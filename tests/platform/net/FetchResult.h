@@ -40,7 +40,7 @@ inline std::shared_ptr<FetchResult> startFetch(const net::URLRequest& request,
     return result;
 }
 
-// Fetches and runs the main loop until the completion has run (or 10 s passed).
+// Fetches and runs the main loop until the completion has run (or 60 s passed).
 inline std::shared_ptr<FetchResult> fetch(const net::URLRequest& request,
                                           std::shared_ptr<net::FetcherAuthorizer> authorizer = nullptr) {
     auto result = startFetch(request, std::move(authorizer));

@@ -398,8 +398,12 @@ TEST_F(HTTPFetcherTest, CertificateNoAuthorityVouchesForIsRefusedBeforeAnythingI
                          FixtureServer::TLSIdentity{tls + "selfsigned-cert.pem", tls + "selfsigned-key.pem"});
     ASSERT_TRUE(secure.isListening());
     net::HTTPFetcher::setConnectToForTesting({secure.connectToEntry("radio.test", 443)});
+    // The handshake reads the system's authorities: seconds in a sanitizer's
+    // build on a loaded machine, and the refusal is what is judged here.
+    net::HTTPFetcher::setConnectTimeoutForTesting(120);
 
     auto result = fetch(*requestFor("https://radio.test/hello.json"));
+    net::HTTPFetcher::setConnectTimeoutForTesting(0);
 
     ASSERT_TRUE(result->done);
     ASSERT_NE(result->error, nullptr);

@@ -4,6 +4,8 @@
 // and its contrast, and Return and Space pressing what has the focus.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/core/objects/NotificationCenter.h"
 #include "platform/ui/core/Action.h"
 #include "platform/ui/controllers/BarButtonItem.h"
@@ -204,6 +206,79 @@ TEST_F(FocusTest, TabGoesRoundTheBarTheContentAndTheFooterInReadingOrder) {
     // A touch elsewhere takes the focus away.
     host.tap(*footer);
     EXPECT_EQ(window->focusedView(), nullptr);
+}
+
+// A field that opens a screen rather than edit (a menu's search field): its
+// delegate answers no and opens the screen.
+class OpensInsteadOfEditing : public ui::TextFieldDelegate {
+public:
+    int opened = 0;
+    bool shouldBeginEditing(ui::TextField&) override {
+        ++opened;
+        return false;
+    }
+};
+
+// Tab reaches a text field without beginning its editing: the keys that
+// edit begin it, and a field that opens a screen opens it only when the
+// person presses it, never as Tab passes over it.
+TEST_F(FocusTest, TabFocusesATextFieldWithoutEditingAndTheKeysThatEditBeginIt) {
+    auto field = std::make_shared<ui::TextField>(gfx::Rect{20, 100, 300, 30});
+    auto search = std::make_shared<ui::TextField>(gfx::Rect{20, 150, 300, 30});
+    auto opens = std::make_shared<OpensInsteadOfEditing>();
+    search->setDelegate(opens);
+    content->view()->addSubview(field);
+    content->view()->addSubview(search);
+    auto after = addButton(*content->view(), "Après", {20, 200, 120, 40});
+    host.layout();
+
+    // Tab goes round both fields and on to the button: nothing edits, nothing opens.
+    ASSERT_TRUE(host.press(ui::Key::Tab));
+    EXPECT_EQ(window->focusedView(), field.get());
+    EXPECT_FALSE(field->isEditing());
+    ASSERT_TRUE(host.press(ui::Key::Tab));
+    EXPECT_EQ(window->focusedView(), search.get());
+    ASSERT_TRUE(host.press(ui::Key::Tab));
+    EXPECT_EQ(window->focusedView(), after.get());
+    EXPECT_EQ(opens->opened, 0);
+
+    struct Case {
+        const char* what;
+        std::function<void()> keys;
+        const char* before;
+        const char* after;  // the field's text
+    };
+    const Case cases[] = {
+        {"a typed character", [&] { host.typeText("a"); }, "", "a"},
+        {"Return", [&] { host.press(ui::Key::Return); }, "", ""},
+        {"Space", [&] { host.press(ui::Key::Space); }, "", ""},
+        {"Backspace", [&] { host.press(ui::Key::Backspace); }, "xy", "x"},
+    };
+    for (const Case& c : cases) {
+        window->endEditing(true);
+        field->setText(c.before);
+        ASSERT_TRUE(window->setFocusedView(nullptr));
+        ASSERT_TRUE(host.press(ui::Key::Tab));
+        ASSERT_EQ(window->focusedView(), field.get()) << c.what;
+        ASSERT_FALSE(field->isEditing()) << c.what;
+        c.keys();
+        EXPECT_TRUE(field->isEditing()) << c.what;
+        EXPECT_EQ(window->firstResponder(), field.get()) << c.what;
+        EXPECT_EQ(field->text(), c.after) << c.what;
+    }
+    // Once editing, Tab leaves the field editing nothing and goes on.
+    ASSERT_TRUE(host.press(ui::Key::Tab));
+    EXPECT_EQ(window->focusedView(), search.get());
+    EXPECT_FALSE(field->isEditing());
+    EXPECT_EQ(opens->opened, 0);
+    // The field that opens a screen: Return opens it, and so does typing;
+    // the field never edits.
+    ASSERT_TRUE(host.press(ui::Key::Return));
+    EXPECT_EQ(opens->opened, 1);
+    host.typeText("b");
+    EXPECT_EQ(opens->opened, 2);
+    EXPECT_FALSE(search->isEditing());
+    EXPECT_EQ(search->text(), "");
 }
 
 TEST_F(FocusTest, ReturnAndSpacePressTheFocusedControlAndTheViewATapOpens) {

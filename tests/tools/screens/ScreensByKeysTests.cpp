@@ -125,26 +125,12 @@ TEST_P(ScreensByKeys, TabReachesEveryControlAndEscapeLeavesAPushedScreen) {
             if (view->isDescendantOfView(list)) return true;
         return false;
     };
-    // A field that opens a screen rather than take the keyboard (the side
-    // menu's search field) ends the round: Tab pressed it as a tap does.
-    bool endedByAField = keyWindow.focusedView() == nullptr && !reached.empty();
     std::vector<ui::View*> unreached;
     for (ui::View* view : tappable) {
         if (reached.count(view)) continue;
-        if (endedByAField && view->isTextInput()) continue;
-        // Such a field that Tab passes (the side menu's search field, asked
-        // to edit, opens the search instead) refuses the focus when given it.
-        if (view->isTextInput() && !keyWindow.setFocusedView(view)) continue;
         if (ui::ScrollView* list = keyedEnclosingList(view); list && listReached(list)) continue;
         unreached.push_back(view);
     }
-    // The controls after such a field in reading order are never reached
-    // by Tab forward: the field opened its screen over them first. Known
-    // of the radio's open side menu (its rows after its search field); said,
-    // not judged, until the field takes the focus without opening its screen.
-    if (endedByAField && !unreached.empty())
-        GTEST_SKIP() << shown.name << " " << shown.state << ": Tab opened a field's screen before " << unreached.size()
-                     << " controls after it, first " << describeKeyed(*unreached.front());
     for (ui::View* view : unreached) {
         std::string stops;
         for (ui::View* stop : keyWindow.focusStopsInReadingOrder()) stops += "\n  " + describeKeyed(*stop);
