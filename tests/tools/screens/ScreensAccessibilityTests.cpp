@@ -1,8 +1,9 @@
 // Every registered screen in every named state, as the program opens it
 // (its own development server), read as a screen reader is told it
-// (ui::accessibilityTree): every control a person can reach has a name, and
-// no name is English. A screen that is one web page alone is left out (the
-// headless host lays out no page; the window's reading covers it).
+// (ui::accessibilityTree): every control a person can reach has a name of
+// words (not signs alone), and no name is English. A screen that is one web
+// page alone is left out (the headless host lays out no page; the window's
+// reading covers it).
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -58,6 +59,18 @@ std::string textsItHolds(const ui::AccessibilityNode& node) {
     return texts;
 }
 
+// Whether a name holds a letter or a digit (ASCII, or a Latin letter with
+// an accent). A name of signs alone ("✕", "›", "…") is read aloud as the
+// signs' own names, never as what the control does.
+bool holdsALetter(const std::string& name) {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        if (std::isalnum(c)) return true;
+        if (c == 0xC3 && i + 1 < name.size()) return true;  // À..ÿ
+    }
+    return false;
+}
+
 class ScreensAccessibility : public testsupport::ScenarioFixture, public testing::WithParamInterface<ReadScreen> {};
 
 TEST_P(ScreensAccessibility, EveryControlHasAFrenchName) {
@@ -77,6 +90,8 @@ TEST_P(ScreensAccessibility, EveryControlHasAFrenchName) {
                             std::to_string(static_cast<int>(node->frame.minY()));
         if (node->isControl() && node->name.find_first_not_of(" \n") == std::string::npos)
             faults += "nameless: " + where + "\n";
+        else if (node->isControl() && !holdsALetter(node->name))
+            faults += "named by signs alone: \"" + node->name + "\" " + where + "\n";
         // What the screen names (its controls, its headings); a row's or a
         // text's name is the data it shows (a song's title may be English),
         // and so is a control's that is the texts it holds.
