@@ -318,10 +318,8 @@ std::string accessibleFaults(const std::vector<AccessibleElement>& elements) {
     for (std::size_t i = 0; i < elements.size(); ++i) {
         const AccessibleElement& e = elements[i];
         // A view a tap opens is named by the texts it shows (a song, a
-        // title): data, as a row's name is.
-        bool namedByItsTexts = i + 1 < elements.size() && elements[i + 1].depth == e.depth + 1 &&
-                               elements[i + 1].role == "label" && !elements[i + 1].name.empty() &&
-                               e.name.rfind(elements[i + 1].name, 0) == 0;
+        // title, whatever controls sit among them): data, as a row's name is.
+        bool namedByItsTexts = testsupport::isNamedByItsTexts(elements, i);
         if (testsupport::isControlRole(e.role) && !testsupport::isNamed(e.name)) faults += "nameless " + e.role + "\n";
         if (e.role != "application" && !e.name.empty() && !testsupport::isNamed(e.name))
             faults += "a type's name: " + e.role + " \"" + e.name + "\"\n";

@@ -179,6 +179,14 @@ bool Window::setFocusedView(View* view) {
     return focusView(view, true);
 }
 
+bool Window::setFocusedViewKeepingEditing(View* view) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
+    if (view != nullptr && (view->window() != this || !view->canBecomeFocused())) return false;
+    auto keep = std::static_pointer_cast<Window>(ref());
+    assignFocus(view);
+    return focusedView() == view;
+}
+
 bool Window::focusView(View* view, bool beginEditing) {
     auto keep = std::static_pointer_cast<Window>(ref());
     if (view != nullptr && (view->window() != this || !view->canBecomeFocused())) return false;

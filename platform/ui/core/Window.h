@@ -89,6 +89,10 @@ public:
     // focused is the first responder; a text input that refuses to end
     // editing keeps the focus. Answers whether `view` has the focus after.
     bool setFocusedView(View* view);
+    // The focus to `view` (null: nowhere) when it can take it, the first
+    // responder left as it is: a control of a view in front (an alert's
+    // button) takes the focus while a text behind it keeps its editing.
+    bool setFocusedViewKeepingEditing(View* view);
     // Tab and Shift+Tab: the focus to the next (previous) stop of
     // focusStopsInReadingOrder, round the end; from none, the first (last).
     // A text input reached so has the focus without editing (its delegate

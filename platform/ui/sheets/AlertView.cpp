@@ -75,6 +75,9 @@ void AlertView::show() {
     build();
     window->addSubview(std::static_pointer_cast<View>(ref()));
     visible_ = true;
+    View* before = window->focusedView();
+    focusedBefore_ = before != nullptr ? before->weakRef() : core::WeakRef<core::Object>();
+    window->setFocusedViewKeepingEditing(buttonAtIndex(defaultButtonIndex()));
 }
 
 void AlertView::build() {
@@ -163,6 +166,18 @@ long AlertView::defaultButtonIndex() const {
 }
 
 bool AlertView::pressKeyCommand(KeyCommand command) {
+    if (command == KeyCommand::Tab || command == KeyCommand::BackTab) {
+        Window* window = this->window();
+        if (window == nullptr || buttons_.empty()) return false;
+        auto count = static_cast<long>(buttons_.size());
+        long at = -1;
+        for (long i = 0; i < count; ++i)
+            if (buttons_[static_cast<std::size_t>(i)].get() == window->focusedView()) at = i;
+        long next = at < 0 ? (command == KeyCommand::Tab ? 0 : count - 1)
+                           : (at + (command == KeyCommand::Tab ? 1 : count - 1)) % count;
+        window->setFocusedViewKeepingEditing(buttons_[static_cast<std::size_t>(next)].get());
+        return true;
+    }
     long index = -1;
     if (command == KeyCommand::Return)
         index = defaultButtonIndex();
@@ -184,7 +199,13 @@ void AlertView::finish(long index, bool clicked) {
     if (clicked && delegate) delegate->clickedButtonAtIndex(*this, index);
     if (delegate) delegate->willDismissWithButtonIndex(*this, index);
     visible_ = false;
+    Window* window = this->window();
+    core::Ref<View> before = std::dynamic_pointer_cast<View>(focusedBefore_.lock());
+    focusedBefore_.reset();
     removeFromSuperview();
+    if (window != nullptr && before != nullptr && before->window() == window && window->focusedView() == nullptr &&
+        window->viewTakingKeys() == nullptr)
+        window->setFocusedViewKeepingEditing(before.get());
     delegate = delegate_.lock();
     if (delegate) delegate->didDismissWithButtonIndex(*this, index);
 }

@@ -9,7 +9,11 @@
 // its default button (the first one that is not the cancel button, or the
 // cancel button when it is the only one), Escape its cancel button (an
 // alert without one ignores Escape), each as a tap would; nothing typed
-// reaches the views behind it.
+// reaches the views behind it. Shown, its default button has the focus (so
+// a reader hears the alert as it comes, its text and the button), Tab and
+// Shift+Tab go round its buttons and Return or Space press the focused one;
+// gone, the focus goes back where it was (a text being edited behind it
+// keeps its editing throughout).
 //
 //   auto alert = std::make_shared<ui::AlertView>("Erreur", "Réseau absent", delegate, "OK",
 //                                                std::vector<std::string>{"Réessayer"});
@@ -91,6 +95,7 @@ private:
     bool visible_ = false;
     core::Ref<View> box_;
     std::vector<core::Ref<Button>> buttons_;
+    core::WeakRef<core::Object> focusedBefore_;
 };
 
 }  // namespace ui

@@ -215,7 +215,7 @@ TEST_F(AccessibilityTest, AnAlertInFrontIsAllThatIsReadAndTheChangeIsTold) {
               "    label \"Lecture impossible\" [Lecture impossible]\n"
               "    label \"Le flux ne répond pas.\" [Le flux ne répond pas.]\n"
               "    button \"Fermer\" {focusable}\n"
-              "    button \"Réessayer\" {focusable}\n");
+              "    button \"Réessayer\" {focused focusable}\n");
 }
 
 // The focused element says so; a reader's press runs the control's action

@@ -238,6 +238,31 @@ INSTANTIATE_TEST_SUITE_P(
                     AlertKeyCase{"ShiftTab", "Ok", {}, ui::KeyCommand::BackTab, -1}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// An alert shown has the focus on its default button (a reader hears it as
+// it comes); Tab and Shift+Tab go round its buttons, Return presses the
+// focused one, and the focus goes back to the control that had it.
+TEST_F(SheetTest, AnAlertTakesTheFocusOnItsDefaultButtonAndGivesItBack) {
+    auto behind = std::make_shared<ui::Button>(gfx::Rect{20, 100, 120, 40});
+    behind->setNormalTitle("Envoyer");
+    first->view()->addSubview(behind);
+    ASSERT_TRUE(window->setFocusedView(behind.get()));
+    auto delegate = std::make_shared<uitest::RecordingAlertDelegate>();
+    auto alert = std::make_shared<ui::AlertView>("Erreur", "Le réseau est absent.", delegate, "Annuler",
+                                                 std::vector<std::string>{"Réessayer", "Réglages"});
+    alert->show();
+    EXPECT_EQ(window->focusedView(), alert->buttonAtIndex(1));
+    std::vector<ui::View*> round;
+    for (ui::KeyCommand key : {ui::KeyCommand::Tab, ui::KeyCommand::Tab, ui::KeyCommand::BackTab}) {
+        EXPECT_TRUE(host.pressKey(key));
+        round.push_back(window->focusedView());
+    }
+    EXPECT_EQ(round,
+              (std::vector<ui::View*>{alert->buttonAtIndex(2), alert->buttonAtIndex(0), alert->buttonAtIndex(2)}));
+    EXPECT_TRUE(host.press(ui::Key::Return));
+    EXPECT_EQ(delegate->log, (std::vector<std::string>{"clicked 2", "willDismiss 2", "didDismiss 2 gone"}));
+    EXPECT_EQ(window->focusedView(), behind.get());
+}
+
 // A field that has the keyboard behind an alert hears nothing of the keys
 // until the alert is gone; the second of two alerts answers first.
 TEST_F(SheetTest, AnAlertKeepsTheKeysFromTheFieldBehindIt) {
@@ -259,6 +284,7 @@ TEST_F(SheetTest, AnAlertKeepsTheKeysFromTheFieldBehindIt) {
     EXPECT_FALSE(alert->isVisible());
     EXPECT_EQ(field->text(), "");
     EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_EQ(window->focusedView(), field.get());
     EXPECT_TRUE(host.typeText("b"));
     EXPECT_EQ(field->text(), "b");
 }
