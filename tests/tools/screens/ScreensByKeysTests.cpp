@@ -94,7 +94,7 @@ TEST_P(ScreensByKeys, TabReachesEveryControlAndEscapeLeavesAPushedScreen) {
     KRVideoPlayerView::setMediaHostURL(core::URL::parse(developmentServer().baseURL()));
     // A scene that never becomes ready (its pictures, its session, its
     // player) leaves nothing to judge: a fault, named.
-    ASSERT_TRUE(runUntilScenarioReady(15)) << shown.name << " " << shown.state << " was not ready";
+    ASSERT_TRUE(runUntilScenarioReady()) << shown.name << " " << shown.state << " was not ready";
     host().finishAnimations();
     host().layout();
     ui::Window& keyWindow = *window();
