@@ -164,10 +164,10 @@ struct DateFormatter::Impl {
         std::u16string icuPattern = toUTF16(pattern);
         UErrorCode status = U_ZERO_ERROR;
         format = icuFormat().open(UDAT_PATTERN, UDAT_PATTERN, locale.c_str(),
-                           zone.empty() ? nullptr : reinterpret_cast<const UChar*>(zone.data()),
-                           zone.empty() ? 0 : static_cast<int32_t>(zone.size()),
-                           reinterpret_cast<const UChar*>(icuPattern.data()), static_cast<int32_t>(icuPattern.size()),
-                           &status);
+                                  zone.empty() ? nullptr : reinterpret_cast<const UChar*>(zone.data()),
+                                  zone.empty() ? 0 : static_cast<int32_t>(zone.size()),
+                                  reinterpret_cast<const UChar*>(icuPattern.data()),
+                                  static_cast<int32_t>(icuPattern.size()), &status);
         CORE_ASSERT(U_SUCCESS(status) && format, "cannot create a date formatter for \"%s\": %s", pattern.c_str(),
                     u_errorName(status));
         // Strict reading: no rolling of 31 February into March, no guessing.
@@ -186,7 +186,7 @@ DateFormatter::DateFormatter(std::string_view pattern, std::string_view localeId
         UChar canonical[128];
         UErrorCode status = U_ZERO_ERROR;
         icuFormat().canonicalTimeZoneID(reinterpret_cast<const UChar*>(zone.data()), static_cast<int32_t>(zone.size()),
-                                    canonical, 128, nullptr, &status);
+                                        canonical, 128, nullptr, &status);
         CORE_ASSERT(U_SUCCESS(status) && !zone.empty(), "unknown time zone \"%s\"", timeZone_.c_str());
     }
     impl_->fixed = FixedDatePattern::make(pattern_, locale_, timeZone_);
@@ -215,12 +215,14 @@ std::string DateFormatter::string(Date date) const {
     UErrorCode status = U_ZERO_ERROR;
     UDate millis = std::floor(date.secondsSince1970 * 1000.0);
     std::lock_guard lock(impl_->mutex);
-    int32_t length = icuFormat().format(impl_->icu(pattern_, locale_, timeZone_), millis, buffer, 256, nullptr, &status);
+    int32_t length =
+        icuFormat().format(impl_->icu(pattern_, locale_, timeZone_), millis, buffer, 256, nullptr, &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
         std::u16string big(static_cast<std::size_t>(length) + 1, u'\0');
         status = U_ZERO_ERROR;
-        length = icuFormat().format(impl_->icu(pattern_, locale_, timeZone_), millis, reinterpret_cast<UChar*>(big.data()),
-                             static_cast<int32_t>(big.size()), nullptr, &status);
+        length =
+            icuFormat().format(impl_->icu(pattern_, locale_, timeZone_), millis, reinterpret_cast<UChar*>(big.data()),
+                               static_cast<int32_t>(big.size()), nullptr, &status);
         return U_SUCCESS(status) ? toUTF8(reinterpret_cast<const UChar*>(big.data()), length) : std::string();
     }
     return U_SUCCESS(status) ? toUTF8(buffer, length) : std::string();
@@ -235,8 +237,9 @@ std::optional<Date> DateFormatter::date(std::string_view text) const {
     int32_t position = 0;
     UErrorCode status = U_ZERO_ERROR;
     std::lock_guard lock(impl_->mutex);
-    UDate millis = icuFormat().parse(impl_->icu(pattern_, locale_, timeZone_), reinterpret_cast<const UChar*>(units.data()),
-                              static_cast<int32_t>(units.size()), &position, &status);
+    UDate millis =
+        icuFormat().parse(impl_->icu(pattern_, locale_, timeZone_), reinterpret_cast<const UChar*>(units.data()),
+                          static_cast<int32_t>(units.size()), &position, &status);
     // A match of only the beginning ("2015-06-01 12:30:00 garbage") is no date.
     if (U_FAILURE(status) || position != static_cast<int32_t>(units.size())) return std::nullopt;
     return Date{millis / 1000.0};

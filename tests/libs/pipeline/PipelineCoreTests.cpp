@@ -257,8 +257,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PathExpressions,
     testing::Values(PathCase{"^/api/", "/api/radios", true}, PathCase{"^/api/", "/v2/api/radios", false},
                     PathCase{"\\.json$", "/actu/get_fil.json", true}, PathCase{"\\.json$", "/get.json/x", false},
-                    PathCase{"radios", "/api/radios/12", true}, PathCase{"^/(podcast|programme)/main/", "/programme/main/3", true},
-                    PathCase{"^/caf\u00e9/.$", "/caf\u00e9/\u00e9", true}, PathCase{"^/a/.$", std::string("/a/\xff"), true},
+                    PathCase{"radios", "/api/radios/12", true},
+                    PathCase{"^/(podcast|programme)/main/", "/programme/main/3", true},
+                    PathCase{"^/caf\u00e9/.$", "/caf\u00e9/\u00e9", true},
+                    PathCase{"^/a/.$", std::string("/a/\xff"), true},
                     PathCase{"^/a/\\d+$", std::string("/a/12\0/3", 7), false}, PathCase{"^/(", "/(", false}));
 
 }  // namespace

@@ -218,7 +218,8 @@ TEST(DateFormatterDeathTest, LoadsICUsFormattingWhenFirstNeeded) {
     EXPECT_EXIT(
         {
             DateFormatter iso("yyyy-MM-dd HH:mm:ss", "en_US_POSIX", "UTC");
-            bool read = iso.date("2015-06-01 12:30:00").has_value() && core::parseHTTPDate("Sun, 06 Nov 1994 08:49:37 GMT");
+            bool read =
+                iso.date("2015-06-01 12:30:00").has_value() && core::parseHTTPDate("Sun, 06 Nov 1994 08:49:37 GMT");
             bool loadedToRead = icuFormattingLoaded();
             bool written = iso.string(Date{0}) == "1970-01-01 00:00:00";
             std::exit(read && !loadedToRead && written && icuFormattingLoaded() ? 0 : 1);
