@@ -246,6 +246,12 @@ void InterstitialView::didMoveToWindow() {
 
 void InterstitialView::didLoadAd() { startAutoDismissIfShown(); }
 
+bool InterstitialView::pressKey(const ui::KeyPress& press) {
+    if (press.key != ui::Key::Escape && press.key != ui::Key::Back) return AdView::pressKey(press);
+    dismiss();
+    return true;
+}
+
 void InterstitialView::startAutoDismissIfShown() {
     if (autoDismissTimer_ || state() != State::Loaded || window() == nullptr) return;
     auto weak = std::weak_ptr<InterstitialView>(std::static_pointer_cast<InterstitialView>(ref()));

@@ -152,6 +152,8 @@ public:
     void layoutSubviews() override;
     void didMoveToSuperview() override;
     void didMoveToWindow() override;
+    // Escape (and the other keys that go back) close it as its cross does.
+    bool pressKey(const ui::KeyPress& press) override;
 
 protected:
     void didLoadAd() override;

@@ -185,6 +185,22 @@ TEST_F(AdViewTest, BannerAsksForABannerWithoutTimeoutAndKeepsItsFrame) {
     EXPECT_EQ(banner->frame(), (gfx::Rect{0, 0, 320, 53}));
 }
 
+// Over the screen, the interstitial is closed by Escape and by the keys
+// that go back (Alt+Left, Backspace), as by its cross.
+TEST_F(AdViewTest, TheKeysThatLeaveCloseTheInterstitial) {
+    for (ui::KeyPress press : {ui::KeyPress{ui::Key::Escape}, ui::KeyPress{ui::Key::Left, ui::KeyModifierAlt},
+                               ui::KeyPress{ui::Key::Backspace}}) {
+        auto window = host.makeWindow(std::make_shared<ui::ViewController>());
+        auto ad = loadInterstitial();
+        ASSERT_TRUE(runUntil([&] { return !recorder->calls.empty(); }));
+        window->addSubview(ad);
+        host.layout();
+        EXPECT_TRUE(window->sendKey(press));
+        EXPECT_TRUE(runUntil([&] { return ad->superview() == nullptr; })) << "key " << static_cast<int>(press.key);
+        recorder->calls.clear();
+    }
+}
+
 TEST_F(AdViewTest, ADelegateSetJustAfterLoadingHearsTheOutcome) {
     ads::AdServer::resetForTesting();  // even a failure found at once is told later
     auto ad = std::make_shared<ads::InterstitialView>(gfx::Rect{0, 0, 375, 667}, ads::LoaderSpinner);
